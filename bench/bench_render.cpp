@@ -1,0 +1,102 @@
+// Renderer speed on each of the four screens: a changed frame against a plain copy of a frame
+// of the same size, and a call when nothing changed (which should cost next to nothing).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "pc/render.h"
+#include "pc/vga.h"
+
+namespace {
+
+using pc::Screen;
+
+constexpr Screen screens[] = {Screen::text80x25, Screen::text80x50, Screen::mode13h,
+                              Screen::unchained320x240};
+
+// A card showing `s`, filled with varied characters, attributes or pixels.
+std::unique_ptr<pc::Vga> make_card(Screen s) {
+    auto vga = std::make_unique<pc::Vga>();
+    switch (s) {
+    case Screen::text80x25:
+    case Screen::text80x50:
+        if (s == Screen::text80x50) vga->bios_load_8x8_font();
+        for (int row = 0; row < vga->text_rows(); ++row)
+            for (int col = 0; col < pc::Vga::text_cols; ++col)
+                vga->put_cell(col, row,
+                              pc::Cell{static_cast<uint8_t>(col * 7 + row),
+                                       static_cast<uint8_t>(col + row * 3)});
+        vga->set_cursor(10, 10);
+        break;
+    case Screen::mode13h:
+        vga->bios_set_mode(0x13);
+        for (uint32_t i = 0; i < 320 * 200; ++i)
+            vga->write_a000(i, static_cast<uint8_t>(i % 251));
+        break;
+    case Screen::unchained320x240:
+        vga->bios_set_mode(0x13);
+        vga->outw(0x3C4, 0x0604);
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) {
+                vga->outw(0x3C4, static_cast<uint16_t>((1 << (x & 3)) << 8 | 0x02));
+                vga->write_a000(static_cast<uint32_t>(y * 80 + x / 4), static_cast<uint8_t>(x ^ y));
+            }
+        break;
+    }
+    return vga;
+}
+
+void set_label(benchmark::State& state, Screen s) {
+    state.SetLabel(pc::screen_name(s));
+}
+
+void BM_render_changed(benchmark::State& state) {
+    const Screen s = screens[state.range(0)];
+    const auto vga = make_card(s);
+    pc::Renderer renderer;
+    pc::Frame frame;
+    for (auto _ : state) {
+        renderer.invalidate();
+        benchmark::DoNotOptimize(renderer.render(*vga, 0, frame));
+        benchmark::ClobberMemory();
+    }
+    set_label(state, s);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(frame.argb.size() * sizeof(uint32_t)));
+}
+
+void BM_copy_frame(benchmark::State& state) {
+    const Screen s = screens[state.range(0)];
+    const auto vga = make_card(s);
+    pc::Renderer renderer;
+    pc::Frame frame;
+    renderer.render(*vga, 0, frame);
+    std::vector<uint32_t> copy(frame.argb.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), frame.argb.data(), copy.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    set_label(state, s);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(copy.size() * sizeof(uint32_t)));
+}
+
+void BM_render_unchanged(benchmark::State& state) {
+    const Screen s = screens[state.range(0)];
+    const auto vga = make_card(s);
+    pc::Renderer renderer;
+    pc::Frame frame;
+    renderer.render(*vga, 0, frame);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renderer.render(*vga, 0, frame));
+    set_label(state, s);
+}
+
+BENCHMARK(BM_render_changed)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_copy_frame)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_render_unchanged)->DenseRange(0, 3);
+
+} // namespace

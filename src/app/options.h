@@ -1,0 +1,30 @@
+// The port's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+enum class Video { automatic, window, terminal, headless };
+
+struct Options {
+    Video video = Video::automatic;
+    std::optional<uint32_t> seed;
+    std::string keys_file;
+    std::string record_file;
+    std::string data_dir = ".";
+    std::string screenshot_file;
+    std::string dump_screen_file;
+    std::string dump_state_file;
+    int scale = 0; // 0: fit the desktop
+    bool fullscreen = false;
+    bool integer_scale = false;
+};
+
+// Parses argv. Returns an exit status when the program should stop now (0 after --help or
+// --version, 2 for a bad command line, with the message already written), else nothing.
+std::optional<int> parse_options(int argc, char** argv, Options& out);
+
+} // namespace app

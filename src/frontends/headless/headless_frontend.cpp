@@ -1,0 +1,23 @@
+// Headless: time passes only when the program waits, and input ends with the script.
+#include "headless/headless_frontend.h"
+
+#include <cstdio>
+
+#include "pc/machine.h"
+
+namespace frontends {
+
+void HeadlessFrontend::wait(pc::Machine&, int timeout_ms) {
+    if (timeout_ms < 0) throw pc::ProgramExit{3};
+    now_ms_ += static_cast<uint64_t>(timeout_ms);
+}
+
+void HeadlessFrontend::stdout_text(const char* utf8, std::size_t len) {
+    log_.append(utf8, len);
+    if (copy_stdout_) {
+        std::fwrite(utf8, 1, len, stdout);
+        std::fflush(stdout);
+    }
+}
+
+} // namespace frontends

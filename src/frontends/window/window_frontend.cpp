@@ -1,0 +1,228 @@
+// The window front end: SDL events to PC keystrokes, frames to the window, and waits that
+// sleep in the event queue (a player thinking for an hour costs no CPU).
+#include "frontends/window/window_frontend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "frontends/window/frame_diff.h"
+#include "frontends/window/key_map.h"
+#include "frontends/window/picture_view.h"
+#include "frontends/window/screenshot.h"
+#include "frontends/window/stop_signals.h"
+#include "pc/machine.h"
+#include "pc/render.h"
+
+namespace frontends {
+
+namespace {
+
+// The window at scale 1; every screen is shown at 4:3 inside it.
+constexpr int base_w_px = 640;
+constexpr int base_h_px = 480;
+// Signals are noticed between waits, so no single wait is longer than this.
+constexpr int longest_sleep_ms = 200;
+
+// SDL's own handlers would turn Ctrl+C into a window close (status 0); ours tell them apart.
+void start_sdl_video() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+}
+
+// The asked scale, made smaller until the window fits the desktop; 0 or less: the largest
+// that fits.
+int window_scale(int asked) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return std::max(asked, 1);
+    const int fitting = std::max(1, std::min(usable.w / base_w_px, usable.h / base_h_px));
+    return asked <= 0 ? fitting : std::min(asked, fitting);
+}
+
+SDL_Window* open_window(const WindowOptions& options) {
+    const int scale = window_scale(options.scale);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     base_w_px * scale, base_h_px * scale, flags);
+    if (!w) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(w, base_w_px / 2, base_h_px / 2);
+    return w;
+}
+
+// The frame pixels of the text cell under the hardware cursor; empty outside text modes.
+DirtyRect cursor_cell(const pc::Vga& vga, const pc::Frame& frame) {
+    const int rows = vga.text_rows();
+    const int col = vga.cursor_col();
+    const int row = vga.cursor_row();
+    if (!vga.is_text() || col < 0 || col >= pc::Vga::text_cols || row < 0 || row >= rows) return {};
+    const int cell_w = frame.width_px / pc::Vga::text_cols;
+    const int cell_h = frame.height_px / rows;
+    return DirtyRect{col * cell_w, row * cell_h, cell_w, cell_h};
+}
+
+bool is_alt_enter(const SDL_KeyboardEvent& k) {
+    return (k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER) && (k.keysym.mod & KMOD_ALT) != 0;
+}
+
+} // namespace
+
+struct WindowFrontend::Impl {
+    explicit Impl(const WindowOptions& options) : sdl_started((start_sdl_video(), true)) {
+        try {
+            window = open_window(options);
+            view = std::make_unique<PictureView>(window, options.integer_scaling);
+        } catch (...) {
+            if (window) SDL_DestroyWindow(window);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            throw;
+        }
+        fullscreen = options.fullscreen;
+        SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+        SDL_StartTextInput();
+        start_ticks_ms = SDL_GetTicks64();
+    }
+
+    ~Impl() {
+        view.reset();
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+    }
+
+    uint64_t now_ms() const { return SDL_GetTicks64() - start_ticks_ms; }
+
+    void present(pc::Machine& m) {
+        const uint64_t generation = m.vga.generation();
+        if (renderer.render(m.vga, now_ms(), frame)) {
+            // With the card unchanged only the blinking cursor can have changed; saying so
+            // spares comparing whole frames several times a second.
+            const DirtyRect cursor = cursor_cell(m.vga, frame);
+            view->upload(frame, generation == uploaded_generation && !cursor.empty() ? &cursor : nullptr);
+            uploaded_generation = generation;
+        }
+        view->draw();
+    }
+
+    void toggle_fullscreen() {
+        fullscreen = !fullscreen;
+        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+        view->redraw_all();
+    }
+
+    void take_screenshot() const {
+        const std::string name = save_screenshot(frame);
+        if (name.empty())
+            std::fprintf(stderr, "brakvik: could not write a screenshot in the current directory\n");
+        else
+            std::fprintf(stderr, "brakvik: screenshot saved as %s\n", name.c_str());
+    }
+
+    // A held key repeats; the game must not find a pile of them queued up when it next
+    // reads the keyboard, so a repeat only counts while the buffer is empty.
+    void type(pc::Machine& m, const pc::Key& k, bool repeat) {
+        if (repeat && !m.keyboard.empty()) return;
+        m.type_key(k);
+        typed = true;
+    }
+
+    void handle(pc::Machine& m, const SDL_Event& ev) {
+        switch (ev.type) {
+        case SDL_QUIT:
+            throw pc::ProgramExit{0};
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_SHOWN)
+                view->redraw_all();
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            view->drop_textures();
+            renderer.invalidate();
+            break;
+        case SDL_KEYDOWN: {
+            const SDL_KeyboardEvent& k = ev.key;
+            last_keydown_repeated = k.repeat != 0;
+            if (is_alt_enter(k) || k.keysym.sym == SDLK_F11) {
+                if (!k.repeat) toggle_fullscreen();
+            } else if (k.keysym.sym == SDLK_F12) {
+                if (!k.repeat) take_screenshot();
+            } else if (auto key = key_for_keydown(k.keysym.sym, k.keysym.mod)) {
+                type(m, *key, k.repeat != 0);
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            // Text input carries no repeat flag; it follows the key event it came from.
+            for (const pc::Key& key : keys_for_text(ev.text.text)) type(m, key, last_keydown_repeated);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void check_signals() {
+        if (const int status = StopSignals::exit_status()) throw pc::ProgramExit{status};
+    }
+
+    // When the text cursor next blinks on or off.
+    uint64_t next_blink_ms(uint64_t now) const {
+        const uint64_t half = pc::Renderer::cursor_half_period_ms;
+        return (now / half + 1) * half;
+    }
+
+    void wait(pc::Machine& m, int timeout_ms) {
+        const bool until_input = timeout_ms < 0;
+        const uint64_t deadline = now_ms() + static_cast<uint64_t>(std::max(timeout_ms, 0));
+        typed = false;
+        SDL_Event ev;
+        // Fetching events from the display costs system calls, so it is done once here and
+        // by SDL_WaitEventTimeout; the loop only takes what those queued.
+        SDL_PumpEvents();
+        for (;;) {
+            check_signals();
+            while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(m, ev);
+            present(m); // window events, and the cursor blinking in text modes
+            const uint64_t now = now_ms();
+            if (typed || (!until_input && now >= deadline)) return;
+            uint64_t wake = now + longest_sleep_ms;
+            if (!until_input) wake = std::min(wake, deadline);
+            if (m.vga.is_text()) wake = std::min(wake, next_blink_ms(now));
+            if (SDL_WaitEventTimeout(&ev, static_cast<int>(wake - now))) handle(m, ev);
+        }
+    }
+
+    uint64_t uploaded_generation = 0;
+    bool sdl_started;
+    StopSignals stop_signals;
+    SDL_Window* window = nullptr;
+    std::unique_ptr<PictureView> view;
+    pc::Renderer renderer;
+    pc::Frame frame;
+    uint64_t start_ticks_ms = 0;
+    bool fullscreen = false;
+    bool typed = false;
+    bool last_keydown_repeated = false;
+};
+
+WindowFrontend::WindowFrontend(const WindowOptions& options) : impl_(std::make_unique<Impl>(options)) {}
+
+WindowFrontend::~WindowFrontend() = default;
+
+void WindowFrontend::present(pc::Machine& m) { impl_->present(m); }
+
+void WindowFrontend::wait(pc::Machine& m, int timeout_ms) { impl_->wait(m, timeout_ms); }
+
+uint64_t WindowFrontend::now_ms() { return impl_->now_ms(); }
+
+void WindowFrontend::stdout_text(const char* utf8, std::size_t len) {
+    std::fwrite(utf8, 1, len, stdout);
+    std::fflush(stdout);
+}
+
+} // namespace frontends

@@ -1,0 +1,64 @@
+// The game's global state, the entry point with start-up and help pages, and its two
+// orderly ends.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "aksjer.h"
+#include "funks.h"
+#include "navn.h"
+
+// Game state.
+extern int16_t AntSpillere;
+extern int16_t RundeNr;
+extern int16_t Konk[6];
+extern int32_t OGrense;
+extern int32_t NGrense;
+extern navn GateNavn[41];
+extern uint8_t Hatter[660];
+extern navn Navn[10];
+extern std::unique_ptr<gate[]> GateInfo;    // 41 squares
+extern std::unique_ptr<spiller[]> Spillere; // 6 players
+extern std::unique_ptr<kort[]> LykkeKort;   // 50 cards
+extern int16_t SpillerNr;
+extern int16_t NySpiller;
+extern int16_t NrType[41];
+extern aksjer Aksjer[10];
+extern int32_t Resultater[6][320];
+extern std::unique_ptr<uint8_t[]> Caps; // 1624 bytes of font
+
+// Values of the entry point that the opening and the turn cycle share.
+extern std::unique_ptr<uint8_t[]> Bilde1; // 64000 bytes, board rows 0..139
+extern std::unique_ptr<uint8_t[]> Bilde2; // 32000 bytes, board rows 140..239
+extern std::unique_ptr<uint8_t[]> Pal;    // 768 bytes, board palette as stored
+extern int16_t SpillereMed;
+extern int16_t StartSpiller;
+extern int16_t T1, T2;
+extern int16_t GateNr;
+extern int16_t Allerede;
+extern int16_t Valg;
+extern int16_t UnderValg;
+
+// The program: start-up, help pages, opening and the turn cycle. Ends only through
+// dos::exit_program.
+[[noreturn]] void brakvik();
+
+// The game opening after the help pages (with the font file still open), then the turn
+// cycle.
+[[noreturn]] void spill(std::FILE* font);
+// The opening: entry, start player, hats, font, play screen, stock names, first interest.
+void aapning(std::FILE* font);
+// One pass of the turn cycle: one throw, from the history to the end of the player's menu.
+void runde();
+
+// Fatal start-up error: the text and a line break on standard output, then exit status 1.
+[[noreturn]] void feil(const char* Tekst);
+// The two help pages.
+void versjon();
+// The two orderly ends.
+[[noreturn]] void slutt_vinner();
+[[noreturn]] void slutt_avslutt();
+// Releases the heap blocks; the entry point's owner calls it once the program has ended.
+void frigjoer_blokker();

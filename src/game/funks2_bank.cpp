@@ -1,0 +1,181 @@
+// The bank: the price list, the bank menu, the holdings table and the share dialogs.
+#include <cctype>
+#include <cstdint>
+#include <string>
+
+#include "brakvik.h"
+#include "funks2.h"
+#include "funks2_felt.h"
+#include "funks2_penger.h"
+#include "funks3.h"
+#include "pc/dos.h"
+
+using namespace dos;
+
+namespace {
+
+// Code page 437 double-line box pieces.
+constexpr char HjoerneOV = '\xC9';
+constexpr char HjoerneOH = '\xBB';
+constexpr char HjoerneNV = '\xC8';
+constexpr char HjoerneNH = '\xBC';
+constexpr char Vannrett = '\xCD';
+constexpr char Loddrett = '\xBA';
+
+// A row of the 38-column box: the two ends around 36 fill characters.
+std::string boksrad(char Venstre, char Fyll, char Hoeyre) {
+    return Venstre + std::string(36, Fyll) + Hoeyre;
+}
+
+// The largest count a player can type: counts are 16-bit.
+constexpr int32_t MestAntall = INT16_MAX;
+
+// Reads a number from Minst to Mest into the field at (x, y); anything else blanks the
+// field and reads again.
+int lesmellom(int x, int y, int Bredde, int32_t Minst, int32_t Mest) {
+    for (;;) {
+        int32_t Tall = 0;
+        if (lestall(x, y, Bredde, Tall) == Felt::tall && Tall >= Minst && Tall <= Mest) return Tall;
+    }
+}
+
+// The stock type at (73, 5) and the count at (73, 6).
+int lestype() {
+    return lesmellom(73, 5, 3, 0, 9);
+}
+int lesantall(int32_t Mest) {
+    return lesmellom(73, 6, 5, 0, Mest);
+}
+
+void bankhode(int SpillerNr) {
+    clr40();
+    textattr(0x2B);
+    print(53, 1, "THE BANK");
+    aksjeinfo(SpillerNr);
+}
+
+} // namespace
+
+void aksjekurser(int OppDater) {
+    textattr(0x2F);
+    print(1, 1, boksrad(HjoerneOV, Vannrett, HjoerneOH).c_str());
+    const std::string Midt = boksrad(Loddrett, ' ', Loddrett);
+    for (int y = 2; y <= 14; ++y)
+        print(1, y, Midt.c_str());
+    print(1, 15, boksrad(HjoerneNV, Vannrett, HjoerneNH).c_str());
+    print(2, 2, "Name  Purc.  Sale   High  Low Volume");
+    for (aksjer& A : Aksjer) {
+        if (OppDater != 0) A.oppdater();
+        A.skrivinfo();
+    }
+    textattr(0x2F);
+}
+
+void boers(int SpillerNr) {
+    bankhode(SpillerNr);
+    for (bool Ferdig = false; !Ferdig;) {
+        textattr(0x2A);
+        print(42, 3, "             Trykk:");
+        print(42, 4, "Buy stocks     B");
+        print(42, 5, "Sell stocks    S");
+        print(42, 6, "Loan money     L");
+        print(42, 7, "Pay back loan  P");
+        print(42, 8, "Return         R");
+        const int Tast = getch();
+        if (Tast == 0) {
+            // An extended key is one key: its scan code (F8 is 'B', Down is 'P') is not
+            // a letter typed.
+            getch();
+            continue;
+        }
+        Ferdig = true;
+        switch (std::toupper(Tast)) {
+        case 'B':
+            kjoepaksje(SpillerNr);
+            break;
+        case 'S':
+            selgaksje(SpillerNr);
+            break;
+        case 'L':
+            laan(SpillerNr);
+            break;
+        case 'P':
+            betallaan(SpillerNr);
+            break;
+        case 'R':
+            break;
+        default:
+            Ferdig = false; // the menu again, the holdings table as it is
+            break;
+        }
+    }
+    clr40();
+}
+
+void aksjeinfo(int SpillerNr) {
+    const spiller& S = Spillere[SpillerNr];
+    textattr(0x2B);
+    print(40, 20, "Type .Name.Volume.Value at sale.");
+    for (int A = 0; A < 10; ++A) {
+        char Navn[20];
+        Aksjer[A].finnavn(Navn);
+        print(37, 21 + A, A);
+        print(" ");
+        print(Navn);
+        print(48, 21 + A, S.Aksjer[A]);
+        print("  ");
+        print(Aksjer[A].avanse(S.Aksjer[A]));
+    }
+}
+
+void kjoepaksje(int SpillerNr) {
+    spiller& S = Spillere[SpillerNr];
+    bankhode(SpillerNr);
+    textattr(0x2A);
+    print(42, 5, "What type are you bying     :");
+    print(42, 6, "How many do you want to buy :");
+    textattr(7);
+    const int Type = lestype();
+    const int Antall = lesantall(MestAntall);
+    aksjer& A = Aksjer[Type];
+    const int32_t Pris = A.pris(Antall);
+    textattr(0x2F);
+    if (A.volum() < Antall) {
+        print(42, 8, " Its not that many left.");
+    } else if (S.Cash < Pris) {
+        print(42, 8, "You aint got enough cash.");
+        print(42, 9, " Loan some money or buy");
+        print(42, 10, "    less stocks.");
+    } else if (Antall != 0) {
+        print(42, 8, "That will cost you $ ");
+        print(Pris);
+        S.Cash -= Pris;
+        S.Aksjer[Type] = static_cast<int16_t>(S.Aksjer[Type] + Antall);
+        A.kjoep(Antall);
+        aksjekurser(0);
+    }
+    aksjeinfo(SpillerNr);
+    if (Antall != 0) ventkb();
+    clr40();
+}
+
+void selgaksje(int SpillerNr) {
+    spiller& S = Spillere[SpillerNr];
+    bankhode(SpillerNr);
+    textattr(0x2A);
+    print(42, 5, "What type are you selling     :");
+    print(42, 6, "How many do you want to sell  :");
+    textattr(7);
+    const int Type = lestype();
+    const int Antall = lesantall(S.Aksjer[Type]);
+    const int32_t Inntekt = Aksjer[Type].salg(Antall);
+    textattr(0x2F);
+    print(42, 8, "You got $ ");
+    print(Inntekt);
+    S.Cash = penger(int64_t{S.Cash} + Inntekt);
+    S.Aksjer[Type] = static_cast<int16_t>(S.Aksjer[Type] - Antall);
+    aksjekurser(0);
+    aksjeinfo(SpillerNr);
+    ventkb();
+    clr40();
+}

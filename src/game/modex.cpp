@@ -1,0 +1,75 @@
+// The unchained 320x240 screen, made from mode 13h by register writes: chain-4 off, 480 lines
+// with every row shown twice; pixel (x, y) lives in plane x mod 4 at offset y * 80 + x / 4.
+#include "modex.h"
+
+#include "pc/dos.h"
+
+using namespace dos;
+
+namespace {
+
+constexpr unsigned Sekvenser = 0x3C4;
+constexpr unsigned GrafikkKontroller = 0x3CE;
+constexpr unsigned CrtIndeks = 0x3D4;
+constexpr unsigned CrtData = 0x3D5;
+constexpr unsigned MiscUt = 0x3C2;
+constexpr unsigned VideoSeg = 0xA000;
+
+// A register as one word on its index port: index low, value high.
+void settreg(unsigned Port, unsigned Indeks, unsigned Verdi) {
+    outpw(Port, (Verdi << 8) | Indeks);
+}
+
+void settmapmaske(unsigned Maske) {
+    settreg(Sekvenser, 0x02, Maske);
+}
+
+unsigned adresse(unsigned x, unsigned y) {
+    return (y * 80 + x / 4) & 0xFFFF;
+}
+
+} // namespace
+
+void modex(int not13) {
+    if (not13 == 0) bios_setmode(0x13);
+    settreg(Sekvenser, 0x04, 0x06); // chain-4 and odd/even off
+    settreg(Sekvenser, 0x00, 0x01); // synchronous reset while the clock changes
+    outp(MiscUt, 0xE3);             // 25 MHz dot clock, sync polarities of 480 lines
+    settreg(Sekvenser, 0x00, 0x03);
+
+    // Registers 0-7 are write-protected until bit 7 of 11h is cleared.
+    outp(CrtIndeks, 0x11);
+    outp(CrtData, inp(CrtData) & 0x7F);
+
+    static constexpr uint8_t Crt[][2] = {
+        {0x06, 0x0D}, {0x07, 0x3E}, {0x09, 0x41}, {0x10, 0xEA}, {0x11, 0xAC},
+        {0x12, 0xDF}, {0x14, 0x00}, {0x15, 0xE7}, {0x16, 0x06}, {0x17, 0xE3},
+    };
+    for (const auto& r : Crt)
+        settreg(CrtIndeks, r[0], r[1]);
+
+    settmapmaske(0x0F);
+    for (unsigned i = 0; i < 65532; ++i)
+        pokeb(VideoSeg, i, 0);
+}
+
+void putpixel(unsigned x, unsigned y, uint8_t color) {
+    if (x > 319) return;
+    settmapmaske(1u << (x & 3));
+    pokeb(VideoSeg, adresse(x, y), color);
+}
+
+uint8_t getpixel(unsigned x, unsigned y) {
+    if (x > 319) return 0;
+    settreg(GrafikkKontroller, 0x04, x & 3); // read map select
+    return peekb(VideoSeg, adresse(x, y));
+}
+
+void flushsbuff(const uint8_t* Buff, unsigned Size, unsigned StartSeg) {
+    // Plane by plane, so the map mask changes four times and not once per pixel.
+    for (unsigned p = 0; p < 4; ++p) {
+        settmapmaske(1u << p);
+        for (unsigned k = 0; k < Size / 4; ++k)
+            pokeb(StartSeg, k, Buff[4 * k + p]);
+    }
+}

@@ -1,0 +1,100 @@
+// conio's direct video output and the BIOS teletype, both over the VGA text memory.
+#include "pc/console.h"
+
+namespace pc {
+
+void Console::reset() {
+    attr_ = 0x07;
+    vga_.set_cursor(0, 0);
+}
+
+void Console::gotoxy(int x, int y) {
+    if (x < 1 || x > Vga::text_cols || y < 1 || y > rows()) return;
+    vga_.set_cursor(x - 1, y - 1);
+}
+
+void Console::clrscr() {
+    for (int r = 0; r < rows(); ++r)
+        for (int c = 0; c < Vga::text_cols; ++c)
+            vga_.put_cell(c, r, {' ', attr_});
+    vga_.set_cursor(0, 0);
+}
+
+void Console::scroll_up(bool fill_with_attr) {
+    const int n = rows();
+    // The new bottom line takes the current attribute (conio) or the one under the cursor (BIOS).
+    const uint8_t fill = fill_with_attr ? attr_ : vga_.cell(vga_.cursor_col(), n - 1).attr;
+    for (int r = 1; r < n; ++r)
+        for (int c = 0; c < Vga::text_cols; ++c)
+            vga_.put_cell(c, r - 1, vga_.cell(c, r));
+    for (int c = 0; c < Vga::text_cols; ++c)
+        vga_.put_cell(c, n - 1, {' ', fill});
+}
+
+void Console::advance_line(bool fill_with_attr) {
+    if (vga_.cursor_row() + 1 >= rows()) {
+        scroll_up(fill_with_attr);
+        vga_.set_cursor(vga_.cursor_col(), rows() - 1);
+    } else {
+        vga_.set_cursor(vga_.cursor_col(), vga_.cursor_row() + 1);
+    }
+}
+
+void Console::putch(uint8_t c) {
+    int col = vga_.cursor_col();
+    switch (c) {
+    case '\r':
+        vga_.set_cursor(0, vga_.cursor_row());
+        return;
+    case '\n':
+        advance_line(true);
+        return;
+    case '\b':
+        if (col > 0) vga_.set_cursor(col - 1, vga_.cursor_row());
+        return;
+    case '\a':
+        return;
+    default:
+        break;
+    }
+    vga_.put_cell(col, vga_.cursor_row(), {c, attr_});
+    if (++col >= Vga::text_cols) {
+        vga_.set_cursor(0, vga_.cursor_row());
+        advance_line(true);
+    } else {
+        vga_.set_cursor(col, vga_.cursor_row());
+    }
+}
+
+void Console::cputs(const char* s) {
+    while (*s)
+        putch(static_cast<uint8_t>(*s++));
+}
+
+void Console::teletype(uint8_t c) {
+    int col = vga_.cursor_col();
+    switch (c) {
+    case '\r':
+        vga_.set_cursor(0, vga_.cursor_row());
+        return;
+    case '\n':
+        advance_line(false);
+        return;
+    case '\b':
+        if (col > 0) vga_.set_cursor(col - 1, vga_.cursor_row());
+        return;
+    case '\a':
+        return;
+    default:
+        break;
+    }
+    vga_.put_cell(col, vga_.cursor_row(), {c, vga_.cell(col, vga_.cursor_row()).attr});
+    if (++col >= Vga::text_cols) {
+        vga_.set_cursor(0, vga_.cursor_row());
+        advance_line(false);
+    } else {
+        vga_.set_cursor(col, vga_.cursor_row());
+    }
+}
+
+} // namespace pc

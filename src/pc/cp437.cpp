@@ -1,0 +1,162 @@
+// Code page 437 as the VGA text ROM draws it, and the UTF-8 conversions around it.
+#include "pc/cp437.h"
+
+#include <algorithm>
+
+namespace pc {
+
+namespace {
+
+// clang-format off
+constexpr std::array<char32_t, 256> table = {
+    // 00-1F: the ROM's symbols (00 shows nothing)
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+    // 20-7F: ASCII, 7F a house
+    0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027,
+    0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F,
+    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,
+    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F,
+    0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047,
+    0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F,
+    0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057,
+    0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F,
+    0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067,
+    0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F,
+    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077,
+    0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302,
+    // 80-AF: accented letters, currency, punctuation
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    // B0-DF: shades, box drawing, blocks
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    // E0-FF: Greek, mathematics, FF a no-break space
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+// clang-format on
+
+struct Reverse {
+    char32_t cp;
+    uint8_t code;
+};
+
+// Look-alikes a keyboard may produce for glyphs CP437 has under another code point.
+constexpr Reverse aliases[] = {{0x03B2, 0xE1}, {0x03BC, 0xE6}, {0x2126, 0xEA}};
+
+// Every non-ASCII character of the table, and the aliases, sorted for a binary search.
+constexpr auto make_reverse() {
+    std::array<Reverse, 31 + 1 + 128 + std::size(aliases)> r{};
+    std::size_t n = 0;
+    for (int code = 1; code < 256; ++code)
+        if (code < 0x20 || code >= 0x7F) r[n++] = {table[code], static_cast<uint8_t>(code)};
+    for (const Reverse& a : aliases)
+        r[n++] = a;
+    std::sort(r.begin(), r.end(), [](const Reverse& a, const Reverse& b) { return a.cp < b.cp; });
+    return r;
+}
+
+constexpr auto reverse = make_reverse();
+
+constexpr char32_t replacement = 0xFFFD;
+
+} // namespace
+
+const std::array<char32_t, 256> cp437_unicode = table;
+
+std::string cp437_to_utf8(std::string_view cp437) {
+    std::string out;
+    out.reserve(cp437.size() * 2);
+    for (char c : cp437)
+        append_utf8(out, table[static_cast<uint8_t>(c)]);
+    return out;
+}
+
+int unicode_to_cp437(char32_t cp) {
+    if (cp < 0x80) return static_cast<int>(cp);
+    auto it = std::lower_bound(reverse.begin(), reverse.end(), cp,
+                               [](const Reverse& r, char32_t v) { return r.cp < v; });
+    if (it != reverse.end() && it->cp == cp) return it->code;
+    return -1;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = replacement;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+char32_t pop_utf8(std::string_view& utf8) {
+    const auto byte = [&](std::size_t i) { return static_cast<uint8_t>(utf8[i]); };
+    const uint8_t lead = byte(0);
+    std::size_t len;
+    char32_t cp;
+    char32_t min;
+    if (lead < 0x80) {
+        utf8.remove_prefix(1);
+        return lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        len = 2, cp = lead & 0x1F, min = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        len = 3, cp = lead & 0x0F, min = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        len = 4, cp = lead & 0x07, min = 0x10000;
+    } else {
+        utf8.remove_prefix(1);
+        return replacement;
+    }
+    if (utf8.size() < len) {
+        utf8.remove_prefix(1);
+        return replacement;
+    }
+    for (std::size_t i = 1; i < len; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) {
+            utf8.remove_prefix(1);
+            return replacement;
+        }
+        cp = (cp << 6) | (byte(i) & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        utf8.remove_prefix(1);
+        return replacement;
+    }
+    utf8.remove_prefix(len);
+    return cp;
+}
+
+std::string utf8_to_cp437(std::string_view utf8) {
+    std::string out;
+    while (!utf8.empty()) {
+        const int code = unicode_to_cp437(pop_utf8(utf8));
+        if (code >= 0) out += static_cast<char>(code);
+    }
+    return out;
+}
+
+} // namespace pc

@@ -1,0 +1,187 @@
+// The DOS/BIOS/run-time calls over the bound machine.
+#include "pc/dos.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace dos {
+
+namespace {
+pc::Machine* bound = nullptr;
+std::string current_dir = ".";
+
+// Formats into a buffer large enough for every message the game writes; longer text is cut.
+template <std::size_t N> int format(char (&buf)[N], const char* fmt, va_list ap) {
+    const int n = std::vsnprintf(buf, N, fmt, ap);
+    if (n < 0) return 0;
+    return n < static_cast<int>(N) ? n : static_cast<int>(N) - 1;
+}
+} // namespace
+
+void bind(pc::Machine* m) {
+    bound = m;
+}
+pc::Machine& machine() {
+    return *bound;
+}
+
+void gotoxy(int x, int y) {
+    bound->console.gotoxy(x, y);
+}
+int wherex() {
+    return bound->console.wherex();
+}
+int wherey() {
+    return bound->console.wherey();
+}
+void textattr(int attr) {
+    bound->console.textattr(static_cast<uint8_t>(attr));
+}
+void clrscr() {
+    bound->console.clrscr();
+}
+
+int putch(int c) {
+    bound->console.putch(static_cast<uint8_t>(c));
+    return c & 0xFF;
+}
+
+int cputs(const char* s) {
+    bound->console.cputs(s);
+    return 0;
+}
+
+int cprintf(const char* fmt, ...) {
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    const int n = format(buf, fmt, ap);
+    va_end(ap);
+    for (int i = 0; i < n; ++i)
+        bound->console.putch(static_cast<uint8_t>(buf[i]));
+    return n;
+}
+
+void textmode(int mode) {
+    if (mode == 64)
+        bound->set_text_80x50();
+    else
+        bound->set_mode(0x03);
+}
+
+int getch() {
+    return bound->getch();
+}
+int kbhit() {
+    return bound->kbhit() ? 1 : 0;
+}
+
+int printf(const char* fmt, ...) {
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    const int n = format(buf, fmt, ap);
+    va_end(ap);
+    bound->stdout_write(buf, static_cast<std::size_t>(n));
+    return n;
+}
+
+void bios_setmode(int mode) {
+    bound->set_mode(static_cast<uint8_t>(mode));
+}
+
+void delay(unsigned ms) {
+    bound->delay(ms);
+}
+void randomize() {
+    bound->randomize();
+}
+int rand() {
+    return bound->rng.rand15();
+}
+int random(int n) {
+    return bound->rng.random(n);
+}
+
+void outp(unsigned port, int value) {
+    bound->vga.outb(static_cast<uint16_t>(port), static_cast<uint8_t>(value));
+}
+void outpw(unsigned port, unsigned value) {
+    bound->vga.outw(static_cast<uint16_t>(port), static_cast<uint16_t>(value));
+}
+int inp(unsigned port) {
+    return bound->vga.inb(static_cast<uint16_t>(port));
+}
+
+void pokeb(unsigned seg, unsigned off, uint8_t value) {
+    const uint32_t linear = ((seg & 0xFFFFu) << 4) + (off & 0xFFFFu);
+    if (linear >= 0xA0000 && linear < 0xB0000)
+        bound->vga.write_a000(linear - 0xA0000, value);
+    else if (linear >= 0xB8000 && linear < 0xC0000)
+        bound->vga.write_b800(linear - 0xB8000, value);
+}
+
+uint8_t peekb(unsigned seg, unsigned off) {
+    const uint32_t linear = ((seg & 0xFFFFu) << 4) + (off & 0xFFFFu);
+    if (linear >= 0xA0000 && linear < 0xB0000) return bound->vga.read_a000(linear - 0xA0000);
+    if (linear >= 0xB8000 && linear < 0xC0000) return bound->vga.read_b800(linear - 0xB8000);
+    return 0xFF;
+}
+
+bool read_number(int32_t& out) {
+    // Room for "-2147483648" and a little slack; the field on screen is ten columns.
+    char line[16];
+    if (bound->read_line(line, sizeof line) == pc::LineEnd::escape) return false;
+    const char* p = line;
+    while (*p == ' ')
+        ++p;
+    if (*p == '\0') return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(p, &end, 10);
+    if (end == p || errno == ERANGE) return false;
+    while (*end == ' ')
+        ++end;
+    if (*end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+    if (!(*p == '-' || *p == '+' || (*p >= '0' && *p <= '9'))) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+void read_word(char* buf, std::size_t cap) {
+    if (cap == 0) return;
+    for (;;) {
+        char line[128];
+        const std::size_t line_cap = cap < sizeof line ? cap : sizeof line;
+        bound->read_line(line, line_cap);
+        const char* p = line;
+        while (*p == ' ')
+            ++p;
+        if (*p == '\0') continue; // blank lines are skipped, as stream extraction does
+        std::size_t n = 0;
+        while (p[n] != '\0' && p[n] != ' ' && n + 1 < cap) {
+            buf[n] = p[n];
+            ++n;
+        }
+        buf[n] = '\0';
+        return;
+    }
+}
+
+void set_current_dir(std::string dir) {
+    current_dir = dir.empty() ? "." : std::move(dir);
+}
+
+std::FILE* fopen(const char* name, const char* mode) {
+    const std::string path = current_dir == "." ? std::string(name) : current_dir + "/" + name;
+    return std::fopen(path.c_str(), mode);
+}
+
+void exit_program(int status) {
+    bound->exit_program(status);
+}
+
+} // namespace dos

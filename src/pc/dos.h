@@ -1,0 +1,67 @@
+// The DOS, BIOS and compiler run-time calls the game is written against: conio, the
+// keyboard, delay, standard output, port I/O, far memory at A000h/B800h, rand, and the
+// line input behind the game's `cin >>` reads. They act on the machine bound by bind().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "pc/machine.h"
+
+namespace dos {
+
+// The machine the calls below act on. Bound once by main for the whole run.
+void bind(pc::Machine* m);
+pc::Machine& machine();
+
+// conio
+void gotoxy(int x, int y);
+int wherex();
+int wherey();
+void textattr(int attr);
+void clrscr();
+int putch(int c);
+int cputs(const char* s);
+int cprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void textmode(int mode); // 3: 80x25; 64: 80x50
+int getch();
+int kbhit();
+
+// Standard output through the BIOS teletype ("\n" is CR LF, as DOS writes it).
+int printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// BIOS video mode set (INT 10h, AH=0).
+void bios_setmode(int mode);
+
+// Time and random numbers.
+void delay(unsigned ms);
+void randomize();
+int rand();
+int random(int n);
+
+// Port I/O. outpw writes the low byte to `port` and the high byte to `port + 1`.
+void outp(unsigned port, int value);
+void outpw(unsigned port, unsigned value);
+int inp(unsigned port);
+
+// Far memory: segment:offset as real mode addresses it (A000h-AFFFh, B800h-BFFFh).
+void pokeb(unsigned seg, unsigned off, uint8_t value);
+uint8_t peekb(unsigned seg, unsigned off);
+
+// The game's `cin >>` reads, typed at the cursor with echo and ended by Enter.
+// read_number: false when the line is not a signed 32-bit decimal number (or Esc ended it).
+bool read_number(int32_t& out);
+// read_word: one word, skipping blank lines and leading blanks; the rest of the line is
+// dropped. At most cap-1 characters are kept, always terminated.
+void read_word(char* buf, std::size_t cap);
+
+// Files: names relative to the program's current directory (--data, default ".").
+void set_current_dir(std::string dir);
+std::FILE* fopen(const char* name, const char* mode);
+
+// End the program with this status, unwinding to main.
+[[noreturn]] void exit_program(int status);
+
+} // namespace dos

@@ -1,0 +1,38 @@
+// The BIOS keyboard buffer: room for 15 keystrokes, each an ASCII byte and a scan code.
+// Further keys are dropped while it is full, as the BIOS beeps and drops them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace pc {
+
+struct Key {
+    uint8_t ascii = 0;  // 0 for an extended key
+    uint8_t scan = 0;   // scan code; for extended keys the second byte getch returns
+    bool ahead = false; // typed before the program waited for it
+};
+
+// Scan codes of extended keys, as getch delivers them after a 0.
+namespace scan {
+constexpr uint8_t f1 = 59, f10 = 68, f11 = 133, f12 = 134;
+constexpr uint8_t home = 71, up = 72, pgup = 73, left = 75, right = 77, end = 79, down = 80,
+                  pgdn = 81, ins = 82, del = 83;
+} // namespace scan
+
+class Keyboard {
+  public:
+    static constexpr int capacity = 15;
+    bool push(Key k); // false when the buffer is full and the key was dropped
+    bool empty() const { return count_ == 0; }
+    int size() const { return count_; }
+    Key pop(); // the oldest key; only when !empty()
+    void clear() { head_ = count_ = 0; }
+
+  private:
+    std::array<Key, capacity> keys_{};
+    int head_ = 0;
+    int count_ = 0;
+};
+
+} // namespace pc

@@ -1,0 +1,155 @@
+// Key notation: parsing scripts and writing the tokens of a recording.
+#include "pc/keyscript.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+namespace pc {
+
+namespace {
+
+struct NamedKey {
+    const char* name;
+    Key key;
+};
+
+constexpr std::array<NamedKey, 25> named_keys = {{
+    {"Space", {' ', 57}},      {"Enter", {13, 28}},       {"Esc", {27, 1}},
+    {"BS", {8, 14}},           {"Tab", {9, 15}},          {"F1", {0, 59}},
+    {"F2", {0, 60}},           {"F3", {0, 61}},           {"F4", {0, 62}},
+    {"F5", {0, 63}},           {"F6", {0, 64}},           {"F7", {0, 65}},
+    {"F8", {0, 66}},           {"F9", {0, 67}},           {"F10", {0, 68}},
+    {"F11", {0, scan::f11}},   {"F12", {0, scan::f12}},   {"Up", {0, scan::up}},
+    {"Down", {0, scan::down}}, {"Left", {0, scan::left}}, {"Right", {0, scan::right}},
+    {"Home", {0, scan::home}}, {"End", {0, scan::end}},   {"PgUp", {0, scan::pgup}},
+    {"PgDn", {0, scan::pgdn}},
+}};
+
+constexpr std::array<NamedKey, 3> more_keys = {{
+    {"Ins", {0, scan::ins}},
+    {"Del", {0, scan::del}},
+    {"lt", {'<', 0}},
+}};
+
+std::optional<Key> named(std::string_view name) {
+    for (const auto& n : named_keys)
+        if (name == n.name) return n.key;
+    for (const auto& n : more_keys)
+        if (name == n.name) return n.key;
+    if (name.size() == 3 && name[0] == 'x') {
+        unsigned v = 0;
+        auto r = std::from_chars(name.data() + 1, name.data() + 3, v, 16);
+        if (r.ec == std::errc() && r.ptr == name.data() + 3 && v != 0)
+            return Key{static_cast<uint8_t>(v), 0, false};
+    }
+    return std::nullopt;
+}
+
+bool is_self_typing(unsigned char c) {
+    return c > ' ' && c < 0x7F && c != '<' && c != '#';
+}
+
+std::optional<uint32_t> header_seed(std::string_view first_line) {
+    constexpr std::string_view prefix = "# brakvik keys seed=";
+    if (first_line.substr(0, prefix.size()) != prefix) return std::nullopt;
+    std::string_view digits = first_line.substr(prefix.size());
+    while (!digits.empty() &&
+           (digits.back() == ' ' || digits.back() == '\r' || digits.back() == '\t'))
+        digits.remove_suffix(1);
+    uint32_t v = 0;
+    auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+bool parse_key_script(std::string_view text, KeyScript& out, KeyScriptError& err) {
+    out = KeyScript{};
+    out.seed = header_seed(text.substr(0, text.find('\n')));
+    int line = 1;
+    std::size_t line_start = 0;
+    bool ahead = false;
+    auto fail = [&](std::size_t at, std::string msg) {
+        err.line = line;
+        err.column = static_cast<int>(at - line_start) + 1;
+        err.message = std::move(msg);
+        return false;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            ++line;
+            line_start = ++i;
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            while (i < text.size() && text[i] != '\n')
+                ++i;
+        } else if (c == '<') {
+            const std::size_t close = text.find('>', i);
+            const std::size_t nl = text.find('\n', i);
+            if (close == std::string_view::npos || close > nl)
+                return fail(i, "unterminated key name (missing '>')");
+            const std::string_view name = text.substr(i + 1, close - i - 1);
+            if (name == "ahead") {
+                if (ahead) return fail(i, "<ahead> twice in a row");
+                ahead = true;
+            } else {
+                auto k = named(name);
+                if (!k) return fail(i, "unknown key <" + std::string(name) + ">");
+                k->ahead = ahead;
+                ahead = false;
+                out.keys.push_back(*k);
+            }
+            i = close + 1;
+        } else if (is_self_typing(c)) {
+            out.keys.push_back(Key{c, 0, ahead});
+            ahead = false;
+            ++i;
+        } else {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "character 0x%02X is not key notation (use <xHH>)", c);
+            return fail(i, buf);
+        }
+    }
+    if (ahead) return fail(text.size(), "<ahead> with no key after it");
+    return true;
+}
+
+std::string key_token(const Key& k) {
+    if (k.ascii == 0) {
+        for (const auto& n : named_keys)
+            if (n.key.ascii == 0 && n.key.scan == k.scan) return std::string("<") + n.name + ">";
+        for (const auto& n : more_keys)
+            if (n.key.ascii == 0 && n.key.scan == k.scan) return std::string("<") + n.name + ">";
+        return {}; // no notation: front ends deliver no other extended keys
+    }
+    switch (k.ascii) {
+    case ' ':
+        return "<Space>";
+    case 13:
+        return "<Enter>";
+    case 27:
+        return "<Esc>";
+    case 8:
+        return "<BS>";
+    case 9:
+        return "<Tab>";
+    case '<':
+        return "<lt>";
+    default:
+        break;
+    }
+    if (is_self_typing(k.ascii)) return std::string(1, static_cast<char>(k.ascii));
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "<x%02X>", k.ascii);
+    return buf;
+}
+
+std::string key_script_header(uint32_t seed) {
+    return "# brakvik keys seed=" + std::to_string(seed) + "\n";
+}
+
+} // namespace pc

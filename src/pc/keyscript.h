@@ -1,0 +1,34 @@
+// Key notation for scripted and recorded input: "a", "<Enter>", "<F1>", "<x8A>", "<ahead>".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/keyboard.h"
+
+namespace pc {
+
+struct KeyScript {
+    std::vector<Key> keys;
+    std::optional<uint32_t> seed; // from a first line "# brakvik keys seed=N"
+};
+
+struct KeyScriptError {
+    int line = 0;
+    int column = 0;
+    std::string message;
+};
+
+// Parses a whole script; on failure returns false and says where.
+bool parse_key_script(std::string_view text, KeyScript& out, KeyScriptError& err);
+
+// The notation of one key (without any <ahead> mark). Every key a front end delivers has one.
+std::string key_token(const Key& k);
+
+// The first line of a recording.
+std::string key_script_header(uint32_t seed);
+
+} // namespace pc

@@ -1,0 +1,169 @@
+// The machine's blocking operations: getch, kbhit and delay pump the front end; getch is
+// the one place every key is read, so it is also where recording and scripted typing happen.
+#include "pc/machine.h"
+
+#include <chrono>
+#include <string>
+
+#include "pc/cp437.h"
+#include "pc/keyscript.h"
+
+namespace pc {
+
+Machine::Machine(Frontend& fe) : fe_(fe) {}
+
+void Machine::type_key(Key k) {
+    k.ahead = !waiting_for_key_;
+    keyboard.push(k);
+}
+
+void Machine::set_script(std::vector<Key> keys) {
+    script_ = std::move(keys);
+    script_pos_ = 0;
+}
+
+void Machine::feed_ahead_keys() {
+    while (script_pos_ < script_.size() && script_[script_pos_].ahead) {
+        if (!keyboard.push(script_[script_pos_])) break;
+        ++script_pos_;
+    }
+}
+
+void Machine::record(const Key& k) {
+    if (!recorder_) return;
+    const std::string token = key_token(k);
+    if (token.empty()) return;
+    std::string out = k.ahead ? "<ahead>" + token : token;
+    // A line per Enter keeps recordings readable; long runs of other keys wrap too.
+    if (k.ascii == 13 || ++recorded_on_line_ >= 20) {
+        out += '\n';
+        recorded_on_line_ = 0;
+    } else {
+        out += ' ';
+    }
+    std::fputs(out.c_str(), recorder_);
+    std::fflush(recorder_);
+}
+
+int Machine::getch() {
+    if (pending_scan_) {
+        const uint8_t s = *pending_scan_;
+        pending_scan_.reset();
+        return s;
+    }
+    while (keyboard.empty()) {
+        if (script_pos_ < script_.size()) {
+            Key k = script_[script_pos_++];
+            keyboard.push(k);
+            break;
+        }
+        fe_.present(*this);
+        waiting_for_key_ = true;
+        try {
+            fe_.wait(*this, -1);
+        } catch (...) {
+            waiting_for_key_ = false;
+            throw;
+        }
+        waiting_for_key_ = false;
+    }
+    const Key k = keyboard.pop();
+    record(k);
+    feed_ahead_keys();
+    if (k.ascii == 0) {
+        pending_scan_ = k.scan;
+        return 0;
+    }
+    return k.ascii;
+}
+
+bool Machine::kbhit() {
+    if (pending_scan_) return true;
+    fe_.wait(*this, 0);
+    return !keyboard.empty();
+}
+
+void Machine::delay(uint32_t ms) {
+    const uint64_t end = fe_.now_ms() + ms;
+    fe_.present(*this);
+    for (;;) {
+        const uint64_t now = fe_.now_ms();
+        if (now >= end) break;
+        fe_.wait(*this, static_cast<int>(end - now));
+    }
+}
+
+void Machine::set_mode(uint8_t bios_mode) {
+    vga.bios_set_mode(bios_mode);
+    console.reset();
+}
+
+void Machine::set_text_80x50() {
+    set_mode(0x03);
+    vga.bios_load_8x8_font();
+}
+
+void Machine::stdout_write(const char* s, std::size_t n) {
+    std::string utf8;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<uint8_t>(s[i]);
+        // DOS text streams write a line break as CR LF.
+        if (c == '\n') console.teletype('\r');
+        console.teletype(c);
+        if (c == '\n' || c == '\r' || c == '\b' || c == '\a')
+            utf8 += static_cast<char>(c);
+        else
+            append_utf8(utf8, cp437_to_unicode(c));
+    }
+    fe_.stdout_text(utf8.data(), utf8.size());
+}
+
+uint32_t Machine::randomize() {
+    uint32_t seed;
+    if (fixed_seed_) {
+        seed = *fixed_seed_;
+    } else {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        seed = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+    }
+    rng.seed(seed);
+    return seed;
+}
+
+LineEnd Machine::read_line(char* buf, std::size_t cap) {
+    std::size_t len = 0;
+    if (cap == 0) return LineEnd::enter;
+    buf[0] = '\0';
+    for (;;) {
+        const int c = getch();
+        if (c == 0) {
+            getch(); // the scan code of an extended key: ignored
+            continue;
+        }
+        if (c == 13) break;
+        if (c == 27) {
+            buf[len] = '\0';
+            return LineEnd::escape;
+        }
+        if (c == 8) {
+            if (len > 0) {
+                --len;
+                console.putch('\b');
+                console.putch(' ');
+                console.putch('\b');
+            }
+            continue;
+        }
+        if (c < ' ' || len + 1 >= cap) continue;
+        buf[len++] = static_cast<char>(c);
+        console.putch(static_cast<uint8_t>(c));
+    }
+    buf[len] = '\0';
+    return LineEnd::enter;
+}
+
+void Machine::exit_program(int status) {
+    throw ProgramExit{status};
+}
+
+} // namespace pc

@@ -1,0 +1,86 @@
+// The virtual PC as the game sees it: VGA card, console, keyboard with getch/kbhit, clock
+// and random numbers. Blocking operations pump the front end; every key the program reads
+// passes getch(), which is also where a recording is written.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "pc/console.h"
+#include "pc/frontend.h"
+#include "pc/keyboard.h"
+#include "pc/random.h"
+#include "pc/vga.h"
+
+namespace pc {
+
+// Thrown to end the program with an exit status; caught only by main.
+struct ProgramExit {
+    int status;
+};
+
+enum class LineEnd { enter, escape };
+
+class Machine {
+  public:
+    explicit Machine(Frontend& fe);
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    Vga vga;
+    Console console{vga};
+    Keyboard keyboard;
+    Rng rng;
+
+    Frontend& frontend() { return fe_; }
+
+    // Input choke point: a front end delivers a key. A key that arrives while the program
+    // is not waiting in getch is marked as typed ahead.
+    void type_key(Key k);
+    // Keys typed at the moments the program waits for one, before the front end's keys.
+    // A key marked `ahead` goes into the buffer as soon as the key before it was read.
+    void set_script(std::vector<Key> keys);
+    bool script_pending() const { return script_pos_ < script_.size(); }
+    // Every key read by getch is written here in key notation (null: no recording).
+    void set_recorder(std::FILE* out) { recorder_ = out; }
+
+    int getch();  // ASCII, or 0 followed by the scan code of an extended key
+    bool kbhit(); // a byte is waiting; handles pending events, never blocks
+    void delay(uint32_t ms);
+    uint64_t millis() { return fe_.now_ms(); }
+
+    // BIOS mode sets (3 and 13h), as the game's mode wrappers need them.
+    void set_mode(uint8_t bios_mode);
+    void set_text_80x50(); // mode 3, then the 8x8 font
+
+    // Standard output: BIOS teletype on the screen, and the front end's copy.
+    void stdout_write(const char* s, std::size_t n);
+
+    // Seeding: `randomize` uses the fixed seed when one was given, else the clock.
+    void set_fixed_seed(std::optional<uint32_t> s) { fixed_seed_ = s; }
+    uint32_t randomize();
+
+    // Line input at the cursor with echo in the current attribute: Backspace edits,
+    // extended keys are ignored, Enter or Esc ends it. At most cap-1 characters, always
+    // terminated.
+    LineEnd read_line(char* buf, std::size_t cap);
+
+    [[noreturn]] void exit_program(int status);
+
+  private:
+    void feed_ahead_keys();
+    void record(const Key& k);
+
+    Frontend& fe_;
+    std::optional<uint8_t> pending_scan_;
+    bool waiting_for_key_ = false;
+    std::vector<Key> script_;
+    std::size_t script_pos_ = 0;
+    std::FILE* recorder_ = nullptr;
+    int recorded_on_line_ = 0;
+    std::optional<uint32_t> fixed_seed_;
+};
+
+} // namespace pc

@@ -1,0 +1,44 @@
+// The VGA's output stage: turns the card's memory, registers and DAC into an ARGB frame,
+// as the monitor would show it (9x16 cells in 80x25, 8x8 cells in 80x50, 320x200 and
+// 320x240 graphics), with the blinking hardware cursor in text modes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pc/vga.h"
+
+namespace pc {
+
+struct Frame {
+    int width_px = 0;
+    int height_px = 0;
+    std::vector<uint32_t> argb; // 0xFFRRGGBB, row after row
+};
+
+// Frame sizes: 720x400 (80x25), 640x400 (80x50), 320x200 (13h), 320x240 (unchained).
+// Every picture is meant to be shown at 4:3.
+class Renderer {
+  public:
+    // Redraws `out` when the card changed since the last call or the cursor blink phase
+    // flipped; returns true when `out` was redrawn. A fresh Renderer always draws.
+    bool render(const Vga& vga, uint64_t now_ms, Frame& out);
+    // Forget the last frame so the next render draws in full.
+    void invalidate() { last_generation_ = 0; }
+
+    // Cursor blink: shown for this long, then hidden for this long.
+    static constexpr uint64_t cursor_half_period_ms = 133;
+
+  private:
+    void render_text(const Vga& vga, bool cursor_on, Frame& out);
+    void render_graphics(const Vga& vga, Frame& out);
+
+    uint64_t last_generation_ = 0;
+    int last_blink_ = -1;
+};
+
+// CP437 glyphs of the VGA ROM fonts, one byte a row, bit 7 the leftmost pixel.
+extern const uint8_t font_8x16[256 * 16];
+extern const uint8_t font_8x8[256 * 8];
+
+} // namespace pc

@@ -1,0 +1,116 @@
+// The VGA card: text memory at B800h, four 64 KiB planes at A000h, the DAC and the
+// sequencer, graphics controller, CRT controller and miscellaneous output registers.
+// A BIOS mode set clears the screen and loads the standard palette; which picture the
+// card shows (text, chained 320x200, unchained 320x240) follows from the registers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace pc {
+
+enum class Screen : uint8_t { text80x25, text80x50, mode13h, unchained320x240 };
+
+const char* screen_name(Screen s);
+
+struct Cell {
+    uint8_t ch;
+    uint8_t attr;
+};
+
+class Vga {
+  public:
+    static constexpr int text_cols = 80;
+    static constexpr uint32_t text_mem_size = 0x8000;
+    static constexpr uint32_t plane_size = 0x10000;
+
+    Vga();
+
+    // BIOS INT 10h AH=00h: 0x03 (80x25 text) or 0x13 (320x200x256). Other modes act as 0x03.
+    void bios_set_mode(uint8_t mode);
+    // BIOS INT 10h AX=1112h: load the 8x8 font, giving 50 text rows.
+    void bios_load_8x8_font();
+
+    // I/O ports. outw writes the low byte to `port` and the high byte to `port + 1`.
+    void outb(uint16_t port, uint8_t value);
+    void outw(uint16_t port, uint16_t value);
+    uint8_t inb(uint16_t port);
+
+    // Memory at segment A000h (graphics) and B800h (text).
+    void write_a000(uint32_t offset, uint8_t value);
+    uint8_t read_a000(uint32_t offset);
+    void write_b800(uint32_t offset, uint8_t value);
+    uint8_t read_b800(uint32_t offset) const;
+
+    // Text cells, 0-based column and row; out-of-range positions are ignored / read blank.
+    void put_cell(int col, int row, Cell c);
+    Cell cell(int col, int row) const;
+
+    // Hardware cursor, 0-based.
+    void set_cursor(int col, int row);
+    int cursor_col() const { return cursor_col_; }
+    int cursor_row() const { return cursor_row_; }
+
+    // What the card shows now.
+    Screen screen() const;
+    bool is_text() const { return text_mode_; }
+    int text_rows() const { return font_8x8_ ? 50 : 25; }
+    int gfx_width() const { return 320; }
+    int gfx_height() const { return screen() == Screen::unchained320x240 ? 240 : 200; }
+    // The palette index shown at (x, y) of the graphics screen.
+    uint8_t shown_pixel(int x, int y) const;
+    // The 320 palette indices of row y, as shown_pixel gives them, in one pass.
+    void shown_row(int y, uint8_t* out) const;
+
+    // DAC entries as 6-bit components, and as 0xFFRRGGBB with 6-bit values scaled to 8 bits.
+    uint8_t dac(int index, int component) const { return dac_[index][component]; }
+    void set_dac(int index, uint8_t r, uint8_t g, uint8_t b);
+    uint32_t dac_argb(int index) const { return dac_argb_[index]; }
+    // DAC entry that text colour 0..15 is shown through (attribute controller palette).
+    static int text_colour_dac(int colour);
+
+    // Bumped on every change that can alter the picture.
+    uint64_t generation() const { return generation_; }
+
+    // Raw register access for tests and dumps.
+    uint8_t seq_reg(int i) const { return seq_[i & 7]; }
+    uint8_t gc_reg(int i) const { return gc_[i & 15]; }
+    uint8_t crtc_reg(int i) const { return crtc_[i & 31]; }
+    uint8_t misc_output() const { return misc_; }
+
+  private:
+    void load_standard_palette();
+    void set_map_mask(uint8_t mask);
+    void touch() { ++generation_; }
+    bool chain4() const { return (seq_[4] & 0x08) != 0; }
+
+    bool text_mode_ = true;
+    bool font_8x8_ = false;
+    int cursor_col_ = 0;
+    int cursor_row_ = 0;
+
+    std::array<uint8_t, text_mem_size> text_mem_{};
+    // One word per plane offset: byte p of the word is plane p.
+    std::array<uint32_t, plane_size> planes_{};
+    uint32_t write_mask_ = 0xFFFFFFFFu;
+
+    std::array<uint8_t, 8> seq_{};
+    std::array<uint8_t, 16> gc_{};
+    std::array<uint8_t, 32> crtc_{};
+    uint8_t misc_ = 0x67;
+    uint8_t seq_index_ = 0;
+    uint8_t gc_index_ = 0;
+    uint8_t crtc_index_ = 0;
+
+    uint8_t dac_[256][3] = {};
+    std::array<uint32_t, 256> dac_argb_{};
+    uint8_t dac_write_index_ = 0;
+    uint8_t dac_read_index_ = 0;
+    uint8_t dac_write_comp_ = 0;
+    uint8_t dac_read_comp_ = 0;
+    uint8_t dac_latch_[3] = {};
+
+    uint64_t generation_ = 1;
+};
+
+} // namespace pc

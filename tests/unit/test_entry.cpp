@@ -1,0 +1,135 @@
+// Player entry: the limit fields and their refusals, and the names read from the keyboard.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bank_fixture.h"
+#include "innspillere.h"
+
+class EntryTest : public GameTest {
+  protected:
+    EntryTest() {
+        dos::textmode(3);
+        dos::textattr(0x2E);
+        dos::clrscr();
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (int p = 0; p < AntSpillere; ++p)
+            out.emplace_back(Spillere[p].Navn);
+        return out;
+    }
+};
+
+TEST_F(EntryTest, ScreenAndFields) {
+    type("1000000<Enter>-500000<Enter>Ann<Enter><Enter>");
+    innspillere();
+    EXPECT_EQ(text_at(2, 2, 10), "Brakvika  ");
+    EXPECT_EQ(text_at(2, 3, 20), "by Halvard 5kjelbre ");
+    EXPECT_EQ(text_at(10, 5, 54), "Enter the upper limit for result (min 1,000,000)     :");
+    EXPECT_EQ(text_at(10, 6, 54), "Enter the lower limit for result (max -500,000)      :");
+    EXPECT_EQ(text_at(10, 10, 45), "Enter the names of the players (atleast two).");
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(text_at(10, 11 + i, 9), "Player " + std::to_string(i + 1) + ":");
+    EXPECT_EQ(attr_at(10, 5), 0x2E);
+
+    // The limit fields: ten grey-on-black columns from column 65.
+    EXPECT_EQ(text_at(65, 5, 11), "1000000    ");
+    EXPECT_EQ(text_at(65, 6, 11), "-500000    ");
+    for (int x = 65; x <= 74; ++x) {
+        EXPECT_EQ(attr_at(x, 5), 0x07) << x;
+        EXPECT_EQ(attr_at(x, 6), 0x07) << x;
+    }
+    EXPECT_EQ(attr_at(75, 5), 0x2E);
+
+    // A name: the first key grey on black in column 20, the rest black on red after it.
+    EXPECT_EQ(text_at(20, 11, 11), "Ann        ");
+    EXPECT_EQ(attr_at(20, 11), 0x07);
+    EXPECT_EQ(attr_at(21, 11), 0x40);
+    EXPECT_EQ(attr_at(22, 11), 0x40);
+    EXPECT_EQ(attr_at(23, 11), 0x07); // the rest of the painted field
+    for (int y = 12; y <= 16; ++y)
+        EXPECT_EQ(attr_at(20, y), 0x07) << y;
+    EXPECT_EQ(attr_at(30, 11), 0x2E);
+
+    EXPECT_EQ(OGrense, 1000000);
+    EXPECT_EQ(NGrense, -500000);
+    EXPECT_EQ(AntSpillere, 1);
+}
+
+TEST_F(EntryTest, LimitsAreAskedUntilInRange) {
+    struct Case {
+        const char* upper_keys;
+        const char* lower_keys;
+        int32_t upper, lower;
+        const char* upper_field; // what the field shows at the end: only the last value
+    };
+    const Case cases[] = {
+        {"1000000<Enter>", "-500000<Enter>", 1000000, -500000, "1000000   "},
+        {"999999<Enter>1000000<Enter>", "-499999<Enter>-500000<Enter>", 1000000, -500000,
+         "1000000   "},
+        {"abc<Enter>2000000<Enter>", "0<Enter>-600000<Enter>", 2000000, -600000, "2000000   "},
+        {"<Enter>-<Enter>12x<Enter>5000000<Enter>", "500000<Enter>x<Enter>-<Enter>-2000000<Enter>",
+         5000000, -2000000, "5000000   "},
+        {"99999999999<Enter><Space>2147483647<Space><Enter>",
+         "-3000000000<Enter>-2147483648<Enter>", INT32_MAX, INT32_MIN, " 2147483647"},
+        {"<Esc>1<Esc>3000000<Enter>", "<Esc>-700000<Enter>", 3000000, -700000, "3000000   "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.upper_keys);
+        type(std::string(c.upper_keys) + c.lower_keys + "<Enter>");
+        innspillere();
+        EXPECT_EQ(OGrense, c.upper);
+        EXPECT_EQ(NGrense, c.lower);
+        EXPECT_EQ(text_at(65, 5, 10), std::string(c.upper_field).substr(0, 10));
+        EXPECT_EQ(AntSpillere, 0);
+    }
+}
+
+TEST_F(EntryTest, Names) {
+    struct Case {
+        const char* name;
+        const char* keys;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"two names", "Ann<Enter>Bob<Enter><Enter>", {"Ann", "Bob"}},
+        {"none", "<Enter>", {}},
+        {"cut to ten", "Abcdefghijklmnop<Enter><Enter>", {"Abcdefghij"}},
+        {"text after a blank is dropped", "Ann<Space>Lee<Enter>Bob<Enter><Enter>", {"Ann", "Bob"}},
+        {"empty lines and blanks before the rest are skipped",
+         "A<Enter><Enter><Space><Space>Bo<Enter><Enter>",
+         {"ABo"}},
+        {"extended and control keys cannot start a name",
+         "<F1><Up><Esc><BS><Tab>Eva<Enter><Enter>",
+         {"Eva"}},
+        {"six names end the entry",
+         "A1<Enter>B2<Enter>C3<Enter>D4<Enter>E5<Enter>F6<Enter>",
+         {"A1", "B2", "C3", "D4", "E5", "F6"}},
+        {"Backspace edits the rest", "Kxy<BS><BS>ari<Enter><Enter>", {"Kari"}},
+        {"code page characters", "<x86>se<Enter><Enter>", {"\x86se"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        type(std::string("1000000<Enter>-500000<Enter>") + c.keys);
+        innspillere();
+        EXPECT_EQ(names(), c.names);
+    }
+}
+
+TEST_F(EntryTest, LongTypingStaysInTheBuffer) {
+    // 30 characters: the first key and 18 more are taken, further typing is not echoed.
+    type("1000000<Enter>-500000<Enter>Abcdefghijklmnopqrstuvwxyz0123<Enter><Enter>");
+    innspillere();
+    EXPECT_EQ(std::string(Spillere[0].Navn), "Abcdefghij");
+    EXPECT_EQ(text_at(20, 11, 21), "Abcdefghijklmnopqrs  ");
+    EXPECT_EQ(AntSpillere, 1);
+}
+
+TEST_F(EntryTest, NextNameLineWaitsAtColumn20) {
+    type("1000000<Enter>-500000<Enter>Ann<Enter>");
+    EXPECT_THROW(innspillere(), pc::ProgramExit);
+    EXPECT_EQ(AntSpillere, 1);
+    EXPECT_EQ(dos::wherex(), 20);
+    EXPECT_EQ(dos::wherey(), 12);
+}

@@ -1,0 +1,81 @@
+// Key notation: what scripts type, where malformed ones fail, and that recordings read back.
+#include <gtest/gtest.h>
+
+#include "pc/keyscript.h"
+
+namespace {
+
+std::string typed(const pc::KeyScript& s) {
+    std::string out;
+    for (const pc::Key& k : s.keys)
+        out += (k.ahead ? "^" : "") + pc::key_token(k);
+    return out;
+}
+
+TEST(KeyScript, ParsesNotation) {
+    struct Case {
+        const char* script;
+        const char* keys;
+    } cases[] = {
+        {"abc", "abc"},
+        {"a b\tc\n", "abc"},
+        {"<Space><Enter><Esc><BS><Tab>", "<Space><Enter><Esc><BS><Tab>"},
+        {"<F1><F10><F11><F12>", "<F1><F10><F11><F12>"},
+        {"<Up><Down><Left><Right><Home><End><PgUp><PgDn><Ins><Del>",
+         "<Up><Down><Left><Right><Home><End><PgUp><PgDn><Ins><Del>"},
+        {"<lt>>", "<lt>>"},
+        {"<x8A><x41><x23>", "<x8A>A<x23>"},
+        {"x # a comment <F1>\ny", "xy"},
+        {"<ahead>a b", "^ab"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        pc::KeyScript s;
+        pc::KeyScriptError err;
+        ASSERT_TRUE(pc::parse_key_script(c.script, s, err)) << c.script << ": " << err.message;
+        EXPECT_EQ(typed(s), c.keys) << c.script;
+    }
+}
+
+TEST(KeyScript, ExtendedKeysCarryScanCodes) {
+    pc::KeyScript s;
+    pc::KeyScriptError err;
+    ASSERT_TRUE(pc::parse_key_script("<F1><F10><Enter>", s, err));
+    EXPECT_EQ(s.keys[0].ascii, 0);
+    EXPECT_EQ(s.keys[0].scan, 59);
+    EXPECT_EQ(s.keys[1].scan, 68);
+    EXPECT_EQ(s.keys[2].ascii, 13);
+}
+
+TEST(KeyScript, MalformedScriptsSayWhere) {
+    struct Case {
+        const char* script;
+        int line, column;
+    } cases[] = {
+        {"<Enter", 1, 1}, {"ab\n  <Bogus>", 2, 3}, {"a\n<F1\n>", 2, 1},       {"<x00>", 1, 1},
+        {"<xZZ>", 1, 1},  {"ok \x82", 1, 4},       {"<ahead><ahead>a", 1, 8}, {"a<ahead>", 1, 9},
+    };
+    for (const Case& c : cases) {
+        pc::KeyScript s;
+        pc::KeyScriptError err;
+        EXPECT_FALSE(pc::parse_key_script(c.script, s, err)) << c.script;
+        EXPECT_EQ(err.line, c.line) << c.script;
+        EXPECT_EQ(err.column, c.column) << c.script;
+        EXPECT_FALSE(err.message.empty());
+    }
+}
+
+TEST(KeyScript, SeedHeaderAndRoundTrip) {
+    const std::string rec = pc::key_script_header(4242) + "a <F3> <ahead><x86> <lt> <Space>\n";
+    pc::KeyScript s;
+    pc::KeyScriptError err;
+    ASSERT_TRUE(pc::parse_key_script(rec, s, err)) << err.message;
+    ASSERT_TRUE(s.seed.has_value());
+    EXPECT_EQ(*s.seed, 4242u);
+    EXPECT_EQ(typed(s), "a<F3>^<x86><lt><Space>");
+    pc::KeyScript plain;
+    ASSERT_TRUE(pc::parse_key_script("# brakvik keys\nabc", plain, err));
+    EXPECT_FALSE(plain.seed.has_value());
+}
+
+} // namespace

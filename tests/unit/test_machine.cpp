@@ -1,0 +1,169 @@
+// The machine as the game uses it: keyboard, console output, line input, recording, time.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "machine_fixture.h"
+#include "pc/random.h"
+
+namespace {
+
+using Machine = MachineTest;
+
+TEST_F(Machine, ExtendedKeyIsZeroThenScanCodeWithSecondByteWaiting) {
+    type("<F1>a");
+    EXPECT_EQ(dos::getch(), 0);
+    EXPECT_TRUE(dos::kbhit());
+    EXPECT_EQ(dos::getch(), 59);
+    EXPECT_FALSE(dos::kbhit()); // scripted keys are typed only when the program waits
+    EXPECT_EQ(dos::getch(), 'a');
+    EXPECT_THROW(dos::getch(), pc::ProgramExit);
+}
+
+TEST_F(Machine, KeyboardBufferKeepsFifteenKeys) {
+    for (int i = 0; i < 20; ++i)
+        m.type_key(pc::Key{static_cast<uint8_t>('a' + i), 0});
+    EXPECT_EQ(m.keyboard.size(), 15);
+    std::string got;
+    while (dos::kbhit())
+        got += static_cast<char>(dos::getch());
+    EXPECT_EQ(got, "abcdefghijklmno");
+}
+
+TEST_F(Machine, ConioWrapsAtColumnEightyAndScrollsInTheCurrentAttribute) {
+    dos::textattr(0x2E);
+    dos::clrscr();
+    dos::gotoxy(79, 25);
+    dos::cputs("XYZ");
+    EXPECT_EQ(text_at(79, 24, 2), "XY");
+    EXPECT_EQ(text_at(1, 25, 1), "Z");
+    EXPECT_EQ(attr_at(2, 25), 0x2E);
+    EXPECT_EQ(dos::wherex(), 2);
+    EXPECT_EQ(dos::wherey(), 25);
+}
+
+TEST_F(Machine, GotoxyOffTheScreenIsIgnored) {
+    dos::gotoxy(5, 6);
+    dos::gotoxy(81, 1);
+    dos::gotoxy(1, 26);
+    EXPECT_EQ(dos::wherex(), 5);
+    EXPECT_EQ(dos::wherey(), 6);
+}
+
+TEST_F(Machine, StdoutIsTheTeletypeAndKeepsCellColours) {
+    dos::textattr(15);
+    dos::clrscr();
+    dos::printf("ab\ncd %d%%", 7);
+    EXPECT_EQ(text_at(1, 1, 2), "ab");
+    EXPECT_EQ(text_at(1, 2, 6), "cd 7% ");
+    EXPECT_EQ(attr_at(1, 2), 15);
+    EXPECT_EQ(fe.stdout_log(), "ab\ncd 7%");
+    // CP437 goes out as UTF-8.
+    dos::printf("\x8A\x92");
+    EXPECT_EQ(fe.stdout_log().substr(fe.stdout_log().size() - 4), "\xC3\xA8\xC3\x86");
+}
+
+TEST_F(Machine, TeletypeScrollsTheWholeScreen) {
+    dos::gotoxy(1, 25);
+    dos::printf("last\n");
+    EXPECT_EQ(text_at(1, 24, 4), "last");
+    EXPECT_EQ(dos::wherey(), 25);
+}
+
+TEST_F(Machine, LineInputEchoesEditsAndNeverGrowsPastItsBuffer) {
+    dos::textattr(0x40);
+    dos::gotoxy(10, 3);
+    type("ab<BS>c<F5><Left>defghij<Enter>");
+    char buf[6];
+    EXPECT_EQ(m.read_line(buf, sizeof buf), pc::LineEnd::enter);
+    EXPECT_STREQ(buf, "acdef");
+    EXPECT_EQ(text_at(10, 3, 6), "acdef ");
+    EXPECT_EQ(attr_at(10, 3), 0x40);
+    EXPECT_EQ(dos::wherey(), 3); // Enter does not move to another line
+    type("xy<Esc>");
+    EXPECT_EQ(m.read_line(buf, sizeof buf), pc::LineEnd::escape);
+}
+
+TEST_F(Machine, NumbersAreSigned32BitOrRefused) {
+    struct Case {
+        const char* keys;
+        bool ok;
+        int32_t value;
+    } cases[] = {
+        {"1000000<Enter>", true, 1000000},
+        {"-500000<Enter>", true, -500000},
+        {"<Space><Space>42<Space><Enter>", true, 42},
+        {"2147483647<Enter>", true, 2147483647},
+        {"-2147483648<Enter>", true, INT32_MIN},
+        {"2147483648<Enter>", false, 0},
+        {"99999999999999<Enter>", false, 0},
+        {"-<Enter>", false, 0},
+        {"+<Enter>", false, 0},
+        {"<Enter>", false, 0},
+        {"abc<Enter>", false, 0},
+        {"12abc<Enter>", false, 0},
+        {"1<Space>2<Enter>", false, 0},
+    };
+    for (const Case& c : cases) {
+        type(c.keys);
+        int32_t v = 0;
+        EXPECT_EQ(dos::read_number(v), c.ok) << c.keys;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.keys;
+        }
+    }
+}
+
+TEST_F(Machine, WordSkipsBlankLinesAndDropsTheRestOfTheLine) {
+    type("<Enter><Space><Enter><Space>Kari<Space>Nordmann<Enter>Ola<Enter>");
+    char w[20];
+    dos::read_word(w, sizeof w);
+    EXPECT_STREQ(w, "Kari");
+    dos::read_word(w, sizeof w);
+    EXPECT_STREQ(w, "Ola");
+}
+
+TEST_F(Machine, RecordingWritesKeysAsReadWithTypedAheadMarks) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    m.set_recorder(f);
+    type("x<F3><ahead>y<lt>");
+    EXPECT_EQ(dos::getch(), 'x');
+    EXPECT_EQ(dos::getch(), 0);
+    // The <ahead> key went into the buffer as soon as <F3> was read.
+    EXPECT_EQ(m.keyboard.size(), 1);
+    EXPECT_EQ(dos::getch(), 61);
+    EXPECT_EQ(dos::getch(), 'y');
+    m.type_key(pc::Key{'z', 0}); // a player typing while the program is busy
+    EXPECT_EQ(dos::getch(), 'z');
+    EXPECT_EQ(dos::getch(), '<');
+    std::rewind(f);
+    char buf[128] = {};
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(buf, n), "x <F3> <ahead>y <ahead>z <lt> ");
+}
+
+TEST_F(Machine, DelayPassesVirtualTime) {
+    const uint64_t t0 = m.millis();
+    dos::delay(1000);
+    dos::delay(20);
+    EXPECT_EQ(m.millis() - t0, 1020u);
+}
+
+TEST(Random, ClassicGeneratorAndScaling) {
+    pc::Rng r;
+    r.seed(1);
+    // seed*22695477+1 = 22695478; bits 16..30 of that.
+    EXPECT_EQ(r.rand15(), (22695478u >> 16) & 0x7FFF);
+    r.seed(12345);
+    for (int i = 0; i < 1000; ++i) {
+        const int d = r.random(6);
+        ASSERT_GE(d, 0);
+        ASSERT_LT(d, 6);
+    }
+    EXPECT_EQ(r.random(0), 0);
+}
+
+} // namespace

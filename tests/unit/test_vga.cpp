@@ -1,0 +1,149 @@
+// The VGA card: mode sets, planar and chained memory, DAC ports, CRTC protection.
+#include <gtest/gtest.h>
+
+#include "pc/vga.h"
+
+namespace {
+
+// Enters the unchained 320x240 screen the way the board's set-up does: registers only.
+void enter_unchained(pc::Vga& v) {
+    v.bios_set_mode(0x13);
+    v.outw(0x3C4, 0x0604);
+    v.outw(0x3C4, 0x0100);
+    v.outb(0x3C2, 0xE3);
+    v.outw(0x3C4, 0x0300);
+    v.outb(0x3D4, 0x11);
+    v.outb(0x3D5, v.inb(0x3D5) & 0x7F);
+    const uint16_t crtc[] = {0x0D06, 0x3E07, 0x4109, 0xEA10, 0xAC11,
+                             0xDF12, 0x0014, 0xE715, 0x0616, 0xE317};
+    for (uint16_t w : crtc)
+        v.outw(0x3D4, w);
+    v.outw(0x3C4, 0x0F02);
+}
+
+void put_unchained(pc::Vga& v, int x, int y, uint8_t c) {
+    v.outw(0x3C4, static_cast<uint16_t>(0x0002 | (0x100 << (x & 3))));
+    v.write_a000(static_cast<uint32_t>(y * 80 + x / 4), c);
+}
+
+uint8_t get_unchained(pc::Vga& v, int x, int y) {
+    v.outw(0x3CE, static_cast<uint16_t>(0x0004 | ((x & 3) << 8)));
+    return v.read_a000(static_cast<uint32_t>(y * 80 + x / 4));
+}
+
+TEST(Vga, ModeSetsGiveTheirScreensAndPalettes) {
+    pc::Vga v;
+    EXPECT_EQ(v.screen(), pc::Screen::text80x25);
+    EXPECT_EQ(v.cell(0, 0).ch, ' ');
+    EXPECT_EQ(v.cell(0, 0).attr, 0x07);
+    // Text colours: brown is DAC 20, light grey DAC 7.
+    EXPECT_EQ(v.dac(20, 0), 42);
+    EXPECT_EQ(v.dac(20, 1), 21);
+    EXPECT_EQ(v.dac(7, 2), 42);
+    v.bios_load_8x8_font();
+    EXPECT_EQ(v.screen(), pc::Screen::text80x50);
+    EXPECT_EQ(v.text_rows(), 50);
+    v.bios_set_mode(0x13);
+    EXPECT_EQ(v.screen(), pc::Screen::mode13h);
+    EXPECT_EQ(v.gfx_height(), 200);
+    EXPECT_EQ(v.dac(15, 0), 63); // white
+    EXPECT_EQ(v.dac(40, 0), 63); // the hue ring's red
+    EXPECT_EQ(v.dac(40, 1), 0);
+    enter_unchained(v);
+    EXPECT_EQ(v.screen(), pc::Screen::unchained320x240);
+    EXPECT_EQ(v.gfx_height(), 240);
+    v.bios_set_mode(0x03);
+    EXPECT_EQ(v.screen(), pc::Screen::text80x25);
+}
+
+TEST(Vga, UnchainedPixelReadsBackWhateverTheOtherPlanesHold) {
+    pc::Vga v;
+    enter_unchained(v);
+    // Same byte offset, four planes.
+    for (int x = 0; x < 4; ++x)
+        put_unchained(v, 100 + x, 7, static_cast<uint8_t>(10 + x));
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(get_unchained(v, 100 + x, 7), 10 + x);
+        EXPECT_EQ(v.shown_pixel(100 + x, 7), 10 + x);
+    }
+    // A write with all four planes enabled fills four pixels at once.
+    v.outw(0x3C4, 0x0F02);
+    v.write_a000(0, 9);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(v.shown_pixel(x, 0), 9);
+    EXPECT_EQ(v.shown_pixel(4, 0), 0);
+    // The last row of the 240.
+    put_unchained(v, 319, 239, 77);
+    EXPECT_EQ(v.shown_pixel(319, 239), 77);
+    // A whole row at once reads the same as pixel by pixel.
+    for (int y : {0, 7, 239}) {
+        uint8_t row[320];
+        v.shown_row(y, row);
+        for (int x = 0; x < 320; ++x)
+            ASSERT_EQ(row[x], v.shown_pixel(x, y)) << x << "," << y;
+    }
+}
+
+TEST(Vga, ChainedModeIsOneBytePerPixel) {
+    pc::Vga v;
+    v.bios_set_mode(0x13);
+    v.write_a000(5 * 320 + 7, 42);
+    v.write_a000(5 * 320 + 8, 43);
+    EXPECT_EQ(v.read_a000(5 * 320 + 7), 42);
+    EXPECT_EQ(v.shown_pixel(7, 5), 42);
+    EXPECT_EQ(v.shown_pixel(8, 5), 43);
+    EXPECT_EQ(v.shown_pixel(319, 199), 0);
+}
+
+TEST(Vga, DacPortsWriteTriplesAndAdvance) {
+    pc::Vga v;
+    v.outb(0x3C8, 254);
+    const uint8_t vals[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    for (uint8_t b : vals)
+        v.outb(0x3C9, b);
+    EXPECT_EQ(v.dac(254, 0), 1);
+    EXPECT_EQ(v.dac(255, 2), 6);
+    EXPECT_EQ(v.dac(0, 0), 7); // wraps after 255
+    EXPECT_EQ(v.dac(0, 2), 9);
+    v.outb(0x3C8, 5);
+    v.outb(0x3C9, 0xFF); // only six bits count
+    v.outb(0x3C9, 0);
+    v.outb(0x3C9, 0);
+    EXPECT_EQ(v.dac(5, 0), 63);
+    EXPECT_EQ(v.dac_argb(5), 0xFFFF0000u);
+    v.outb(0x3C7, 254);
+    EXPECT_EQ(v.inb(0x3C9), 1);
+    EXPECT_EQ(v.inb(0x3C9), 2);
+}
+
+TEST(Vga, CrtcWriteProtectionGuardsRegistersZeroToSeven) {
+    pc::Vga v;
+    v.bios_set_mode(0x13); // the BIOS leaves protection on (11h bit 7)
+    v.outw(0x3D4, 0x0D06);
+    EXPECT_NE(v.crtc_reg(6), 0x0D);
+    v.outb(0x3D4, 0x11);
+    v.outb(0x3D5, v.inb(0x3D5) & 0x7F);
+    v.outw(0x3D4, 0x0D06);
+    EXPECT_EQ(v.crtc_reg(6), 0x0D);
+}
+
+TEST(Vga, GenerationMovesOnVisibleChangesOnly) {
+    pc::Vga v;
+    const uint64_t g0 = v.generation();
+    v.inb(0x3C5);
+    EXPECT_EQ(v.generation(), g0);
+    v.put_cell(1, 1, {'A', 0x2E});
+    EXPECT_GT(v.generation(), g0);
+}
+
+TEST(Vga, FarTextMemoryIsTheCells) {
+    pc::Vga v;
+    v.bios_load_8x8_font();
+    const uint32_t off = (49 * 80 + 79) * 2;
+    v.write_b800(off, ' ');
+    v.write_b800(off + 1, 0x1F);
+    EXPECT_EQ(v.cell(79, 49).attr, 0x1F);
+    EXPECT_EQ(v.cell(80, 0).ch, ' '); // off the screen reads blank
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# The window front end for real: the brakvik program in a virtual X server, keys typed
+# through the window system, and the window's pixels compared with the program's own
+# screenshots of the same screens (made by the headless front end).
+# Usage: window-test.sh BRAKVIK DATA_DIR X11_CLOSE_WINDOW
+# Exit status 77 (skipped) when Xvfb is not installed.
+set -euo pipefail
+
+if [[ ${1-} != --inside ]]; then
+  if ! command -v Xvfb >/dev/null || ! command -v xvfb-run >/dev/null; then
+    echo "SKIP: Xvfb is not installed (scripts/install-deps installs it)"
+    exit 77
+  fi
+  for tool in xdotool convert compare; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps)"; exit 1; }
+  done
+  # A screen large enough for the resized window; -a picks a free display number.
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" --inside "$@"
+fi
+shift
+
+brakvik=$(realpath "$1")
+data=$(realpath "$2")
+closer=$(realpath "$3")
+work=$(mktemp -d)
+pid=
+cleanup() {
+  if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# The screens the window must show, as the headless front end renders them: the first
+# help page, and the second after Space.
+"$brakvik" --video=headless --seed=1 --data="$data" --screenshot=page1.png >/dev/null || [[ $? == 3 ]]
+printf '<Space>\n' >space.keys
+"$brakvik" --video=headless --seed=1 --data="$data" --keys=space.keys --screenshot=page2.png >/dev/null || [[ $? == 3 ]]
+
+grab() { import -window "$wid" "$1"; }
+
+# How many of 160x120 sample points differ between the part GEOMETRY (WxH+X+Y) of a grab and
+# a reference picture, both reduced by averaging: that absorbs the smoothing of sharp
+# scaling and the blinking cursor, while a different screen differs in thousands of points.
+mismatch() {
+  local shot=$1 ref=$2 geometry=$3
+  convert "$shot" -crop "$geometry" +repage -colorspace sRGB -type TrueColor -filter Box -resize '160x120!' a.png
+  convert "$ref" -colorspace sRGB -type TrueColor -filter Box -resize '160x120!' b.png
+  compare -metric AE -fuzz 15% a.png b.png null: 2>&1 || true
+}
+max_points=192 # 1% of the sample points
+
+# Waits until the window shows REF in GEOMETRY; says how close it got otherwise.
+expect_shown() {
+  local ref=$1 geometry=$2 what=$3 n=
+  for _ in $(seq 50); do
+    grab shot.png
+    n=$(mismatch shot.png "$ref" "$geometry")
+    if ((n <= max_points)); then pass "$what ($n of 19200 points differ)"; return 0; fi
+    sleep 0.2
+  done
+  cp shot.png "$OLDPWD/window-test-actual.png" 2>/dev/null || true
+  fail "$what: $n of 19200 points differ (grab kept as window-test-actual.png)"
+}
+
+is_black() { [[ $(convert shot.png -crop "$1" +repage -format '%[max]' info:) == 0 ]]; }
+
+start_window() {
+  "$brakvik" --video=window --seed=1 --data="$data" --scale=1 "$@" >stdout.txt 2>stderr.txt &
+  pid=$!
+  wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) || true
+  if [[ -z $wid ]]; then
+    fail "no window appeared"; cat stderr.txt; exit 1
+  fi
+  xdotool windowfocus --sync "$wid"
+}
+
+# Waits up to 10 s for the program to end; sets `status` to its exit status.
+wait_end() {
+  status=timeout
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && return
+  status=0
+  wait "$pid" || status=$?
+  pid=
+}
+
+# Where the 4:3 picture lies in the window (WxH+X+Y), as large as fits and centred.
+picture_geometry() {
+  local size w h pw ph
+  size=$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p')
+  w=${size%x*} h=${size#*x}
+  ph=$((h < w * 3 / 4 ? h : w * 3 / 4))
+  pw=$((ph * 4 / 3))
+  echo "${pw}x${ph}+$(((w - pw) / 2))+$(((h - ph) / 2))"
+}
+
+# --- one session: pages, F11/F12, resizing, closing -------------------------------------
+start_window --record=played.keys --screenshot=at-exit.png
+geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p')
+[[ $geometry == 640x480 ]] && pass "window of 640x480 at --scale=1" || fail "window is $geometry, not 640x480"
+
+expect_shown page1.png 640x480+0+0 "first help page shown"
+n=$(mismatch shot.png page2.png 640x480+0+0)
+((n > 1000)) && pass "the comparison tells the pages apart ($n points differ)" ||
+  fail "the first page looks like the second ($n points differ)"
+
+# F12 saves the frame at its own size; neither F12 nor F11 reaches the game.
+xdotool key F12
+for _ in $(seq 50); do compgen -G 'brakvik-*.png' >/dev/null && break; sleep 0.1; done
+saved=$(compgen -G 'brakvik-*.png' | head -n 1 || true)
+if [[ -z $saved ]]; then
+  fail "F12 saved no brakvik-YYYYMMDD-HHMMSS.png"
+else
+  [[ $saved =~ ^brakvik-[0-9]{8}-[0-9]{6}\.png$ ]] && pass "F12 saved $saved" || fail "screenshot named $saved"
+  size=$(identify -format '%wx%h' "$saved")
+  cells=$(compare -metric AE "$saved" page1.png null: 2>&1 || true)
+  # Only the cursor's cell (9x16) may differ: it blinks.
+  [[ $size == 720x400 ]] && ((cells <= 144)) && pass "the screenshot is the frame ($cells pixels differ)" ||
+    fail "the screenshot is $size with $cells pixels unlike the frame"
+fi
+xdotool key F11
+sleep 0.3
+xdotool key F11
+
+# A wide window: the 4:3 picture (533x400) in the middle, black bars left and right.
+# (At the screen's corner, so that all of it can be grabbed.)
+xdotool windowmove --sync "$wid" 0 0
+xdotool windowsize --sync "$wid" 1000 400
+picture=$(picture_geometry)
+[[ $picture == 533x400+233+0 ]] || fail "the window did not take the size 1000x400 (picture $picture)"
+expect_shown page1.png "$picture" "picture centred at 4:3 in a wide window"
+is_black 230x400+0+0 && is_black 230x400+770+0 && pass "black bars beside the picture" ||
+  fail "the bars beside the picture are not black"
+
+xdotool key space
+expect_shown page2.png "$picture" "Space turns to the second help page"
+
+"$closer" "$wid"
+wait_end
+[[ $status == 0 ]] && pass "closing the window ends the program with status 0" ||
+  fail "closing the window: status $status"
+if [[ -f at-exit.png ]]; then
+  cells=$(compare -metric AE at-exit.png page2.png null: 2>&1 || true)
+  ((cells <= 144)) && pass "the exit screenshot shows the second page" ||
+    fail "the exit screenshot differs from the second page in $cells pixels"
+else
+  fail "no --screenshot at exit after closing the window"
+fi
+keys=$(grep -v '^#' played.keys | tr -d ' \n')
+[[ $keys == '<Space>' ]] && pass "the game read only Space (F11 and F12 stay in the window)" ||
+  fail "the game read '$keys'"
+
+# --- signals end the program cleanly with the shell's status ----------------------------
+for case in INT:130 TERM:143 HUP:129; do
+  sig=${case%%:*} want=${case##*:}
+  start_window
+  expect_shown page1.png 640x480+0+0 "first page before SIG$sig" >/dev/null
+  kill -"$sig" "$pid"
+  wait_end
+  [[ $status == "$want" ]] && pass "SIG$sig ends the program with status $want" ||
+    fail "SIG$sig: status $status, expected $want"
+done
+
+if ((failures > 0)); then
+  echo "window test: $failures failure(s)"
+  exit 1
+fi
+echo "window test: all passed"
