@@ -365,8 +365,7 @@ void aapning(std::FILE* font) {
     delay(1000);
     // 5. The board in black, to take the owner hats from it.
     std::unique_ptr<uint8_t[]> BlackPal = alloker<uint8_t>(768);
-    Caps = alloker<uint8_t>(1624);
-    if (!BlackPal || !Caps) {
+    if (!BlackPal) {
         std::fclose(font);
         feil("Not enough mem.");
     }
@@ -374,6 +373,11 @@ void aapning(std::FILE* font) {
     tahatter();
     // 6. The font, plotted on the black screen as it is read. Bytes missing from a short file
     // are background, so a glyph that is not there draws nothing.
+    Caps = alloker<uint8_t>(1624);
+    if (!Caps) {
+        std::fclose(font);
+        feil("Not enough mem.");
+    }
     for (int i = 0; i < 800; ++i)
         if (std::fgetc(font) == EOF) break;
     for (int y = 0; y < 232; ++y)
@@ -403,7 +407,10 @@ void aapning(std::FILE* font) {
         K = 0;
 }
 
+void (*runde_krok)() = nullptr;
+
 void runde() {
+    if (runde_krok) runde_krok();
     // 1. Result history; after 159 passes the oldest result drops out.
     for (int p = 0; p < AntSpillere; ++p)
         Resultater[p][RundeNr] = Spillere[p].Resultat;

@@ -52,6 +52,9 @@ extern int16_t UnderValg;
 void aapning(std::FILE* font);
 // One pass of the turn cycle: one throw, from the history to the end of the player's menu.
 void runde();
+// Test seam: when set, called at the top of every pass, so after the opening and after
+// every throw, before anything of the pass is done. Null in the game.
+extern void (*runde_krok)();
 
 // Fatal start-up error: the text and a line break on standard output, then exit status 1.
 [[noreturn]] void feil(const char* Tekst);
