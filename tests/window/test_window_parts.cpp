@@ -21,18 +21,36 @@ TEST(WindowKeys, KeyEventsGiveControlAndExtendedKeys) {
         int ascii; // -1: no key for the game
         int scan;
     } cases[] = {
-        {SDLK_RETURN, 0, 13, 28},      {SDLK_KP_ENTER, 0, 13, 28},   {SDLK_BACKSPACE, 0, 8, 14},
-        {SDLK_ESCAPE, 0, 27, 1},       {SDLK_TAB, 0, 9, 15},         {SDLK_F1, 0, 0, 59},
-        {SDLK_F5, 0, 0, 63},           {SDLK_F10, 0, 0, 68},         {SDLK_UP, 0, 0, 72},
-        {SDLK_DOWN, 0, 0, 80},         {SDLK_LEFT, 0, 0, 75},        {SDLK_RIGHT, 0, 0, 77},
-        {SDLK_HOME, 0, 0, 71},         {SDLK_END, 0, 0, 79},         {SDLK_PAGEUP, 0, 0, 73},
-        {SDLK_PAGEDOWN, 0, 0, 81},     {SDLK_INSERT, 0, 0, 82},      {SDLK_DELETE, 0, 0, 83},
+        {SDLK_RETURN, 0, 13, 28},
+        {SDLK_KP_ENTER, 0, 13, 28},
+        {SDLK_BACKSPACE, 0, 8, 14},
+        {SDLK_ESCAPE, 0, 27, 1},
+        {SDLK_TAB, 0, 9, 15},
+        {SDLK_F1, 0, 0, 59},
+        {SDLK_F5, 0, 0, 63},
+        {SDLK_F10, 0, 0, 68},
+        {SDLK_UP, 0, 0, 72},
+        {SDLK_DOWN, 0, 0, 80},
+        {SDLK_LEFT, 0, 0, 75},
+        {SDLK_RIGHT, 0, 0, 77},
+        {SDLK_HOME, 0, 0, 71},
+        {SDLK_END, 0, 0, 79},
+        {SDLK_PAGEUP, 0, 0, 73},
+        {SDLK_PAGEDOWN, 0, 0, 81},
+        {SDLK_INSERT, 0, 0, 82},
+        {SDLK_DELETE, 0, 0, 83},
         // The keypad is a cursor block with Num Lock off; with it on, digits come as text.
-        {SDLK_KP_8, 0, 0, 72},         {SDLK_KP_3, 0, 0, 81},        {SDLK_KP_PERIOD, 0, 0, 83},
+        {SDLK_KP_8, 0, 0, 72},
+        {SDLK_KP_3, 0, 0, 81},
+        {SDLK_KP_PERIOD, 0, 0, 83},
         {SDLK_KP_8, KMOD_NUM, -1, 0},
         // The window's own keys, and printable keys (they arrive as text input).
-        {SDLK_F11, 0, -1, 0},          {SDLK_F12, 0, -1, 0},         {SDLK_a, 0, -1, 0},
-        {SDLK_SPACE, 0, -1, 0},        {SDLK_1, KMOD_SHIFT, -1, 0},  {SDLK_LSHIFT, 0, -1, 0},
+        {SDLK_F11, 0, -1, 0},
+        {SDLK_F12, 0, -1, 0},
+        {SDLK_a, 0, -1, 0},
+        {SDLK_SPACE, 0, -1, 0},
+        {SDLK_1, KMOD_SHIFT, -1, 0},
+        {SDLK_LSHIFT, 0, -1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(SDL_GetKeyName(c.sym) + std::string(c.mod ? " with modifier" : ""));
@@ -57,16 +75,19 @@ TEST(WindowKeys, TextInputTypesCp437) {
         {"<", {'<'}},
         {"æÆåÅ", {0x91, 0x92, 0x86, 0x8F}},
         {"è¢", {0x8A, 0x9B}},
-        {"a€b", {'a', 'b'}},       // no euro sign in CP437
-        {"\t\r\x1b", {}},          // control characters come as key events
-        {"☺♥⌂", {}},               // the ROM's symbols for control codes type nothing
-        {"\xff" "a", {'a'}},       // a malformed byte is skipped
+        {"a€b", {'a', 'b'}}, // no euro sign in CP437
+        {"\t\r\x1b", {}},    // control characters come as key events
+        {"☺♥⌂", {}},         // the ROM's symbols for control codes type nothing
+        {"\xff"
+         "a",
+         {'a'}}, // a malformed byte is skipped
     };
     for (const auto& t : typed) {
         SCOPED_TRACE(t.utf8);
         const auto keys = keys_for_text(t.utf8);
         std::vector<int> got;
-        for (const auto& k : keys) got.push_back(k.ascii);
+        for (const auto& k : keys)
+            got.push_back(k.ascii);
         EXPECT_EQ(got, t.codes);
     }
     // Space carries its scan code, as the key notation's <Space> does.
@@ -82,14 +103,14 @@ TEST(WindowPicture, FourThreeCentredWithBars) {
         bool integer;
         PictureRect want;
     } cases[] = {
-        {640, 480, 400, false, {0, 0, 640, 480}},      // exactly 4:3
-        {1000, 400, 400, false, {233, 0, 533, 400}},   // wide: bars left and right
-        {800, 800, 200, false, {0, 100, 800, 600}},    // tall: bars above and below
-        {1280, 1024, 400, true, {107, 112, 1066, 800}},// whole multiples of 400 lines
-        {1280, 960, 200, true, {107, 80, 1066, 800}},  // of 200 lines
-        {1280, 960, 240, true, {0, 0, 1280, 960}},     // 240 lines x4 fill it
-        {500, 300, 400, true, {50, 0, 400, 300}},      // smaller than one multiple: fit
-        {0, 0, 400, false, {0, 0, 0, 0}},              // minimised
+        {640, 480, 400, false, {0, 0, 640, 480}},       // exactly 4:3
+        {1000, 400, 400, false, {233, 0, 533, 400}},    // wide: bars left and right
+        {800, 800, 200, false, {0, 100, 800, 600}},     // tall: bars above and below
+        {1280, 1024, 400, true, {107, 112, 1066, 800}}, // whole multiples of 400 lines
+        {1280, 960, 200, true, {107, 80, 1066, 800}},   // of 200 lines
+        {1280, 960, 240, true, {0, 0, 1280, 960}},      // 240 lines x4 fill it
+        {500, 300, 400, true, {50, 0, 400, 300}},       // smaller than one multiple: fit
+        {0, 0, 400, false, {0, 0, 0, 0}},               // minimised
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.out_w) + "x" + std::to_string(c.out_h) + " frame height " +
@@ -120,7 +141,8 @@ TEST(WindowFrameDiff, SmallestRectangleAroundChanges) {
         SCOPED_TRACE(c.name);
         std::vector<uint32_t> before(w * h, 0xFF000000u);
         std::vector<uint32_t> after = before;
-        for (auto [x, y] : c.changed) after[y * w + x] = 0xFFFFFFFFu;
+        for (auto [x, y] : c.changed)
+            after[y * w + x] = 0xFFFFFFFFu;
         const DirtyRect got = changed_rect(before, after, w, h);
         EXPECT_EQ(got.empty(), c.want.empty());
         if (!c.want.empty()) {

@@ -19,6 +19,9 @@ if [[ ${1-} != --inside ]]; then
 fi
 shift
 
+# Under AddressSanitizer: leave out what system libraries keep until exit.
+export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "$0")")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 brakvik=$(realpath "$1")
 data=$(realpath "$2")
 closer=$(realpath "$3")
@@ -33,6 +36,8 @@ cd "$work"
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# The last words of the program, after a failure that concerns how it ended.
+show_stderr() { [[ -s stderr.txt ]] && tail -n 20 stderr.txt | sed 's/^/  stderr: /'; true; }
 pass() { echo "ok: $*"; }
 
 # The screens the window must show, as the headless front end renders them: the first
@@ -143,7 +148,7 @@ expect_shown page2.png "$picture" "Space turns to the second help page"
 "$closer" "$wid"
 wait_end
 [[ $status == 0 ]] && pass "closing the window ends the program with status 0" ||
-  fail "closing the window: status $status"
+  { fail "closing the window: status $status"; show_stderr; }
 if [[ -f at-exit.png ]]; then
   cells=$(compare -metric AE at-exit.png page2.png null: 2>&1 || true)
   ((cells <= 144)) && pass "the exit screenshot shows the second page" ||
@@ -163,8 +168,28 @@ for case in INT:130 TERM:143 HUP:129; do
   kill -"$sig" "$pid"
   wait_end
   [[ $status == "$want" ]] && pass "SIG$sig ends the program with status $want" ||
-    fail "SIG$sig: status $status, expected $want"
+    { fail "SIG$sig: status $status, expected $want"; show_stderr; }
 done
+
+# --- a start-up error waits in a message box until the player has read it --------------
+# (Standard output is a file here, as for a game started from a desktop launcher.)
+mkdir empty
+"$brakvik" --video=window --data=empty >stdout.txt 2>stderr.txt &
+pid=$!
+shown=no
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  # Still there a moment later: the box waits for the player.
+  if "$closer" --dialog; then shown=yes; break; fi
+  sleep 0.2
+done
+[[ $shown == yes ]] && pass "a missing picture file is reported in a message box" ||
+  fail "no message box for the missing picture files"
+wait_end
+[[ $status == 1 ]] && pass "closing the box ends the program with status 1" ||
+  { fail "after the message box: status $status"; show_stderr; }
+grep -q "Could not find all the files." stdout.txt && pass "the message is on standard output too" ||
+  fail "standard output lacks the message"
 
 if ((failures > 0)); then
   echo "window test: $failures failure(s)"

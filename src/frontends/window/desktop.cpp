@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "frontends/window/stop_signals.h"
 #include "frontends/window/window_frontend.h"
 
 namespace frontends {
@@ -29,6 +30,8 @@ void show_final_message(const std::string& utf8) {
     if (utf8.empty() || isatty(STDOUT_FILENO)) return;
     if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) return;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The box has its own event loop, which knows nothing of our signal flag.
+    StopSignals::restore_defaults();
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Brakvik", utf8.c_str(), nullptr);
 }
 

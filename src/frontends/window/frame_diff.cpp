@@ -7,24 +7,31 @@
 
 namespace frontends {
 
-DirtyRect changed_rect(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int w_px, int h_px) {
+DirtyRect changed_rect(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after,
+                       int w_px, int h_px) {
     const auto row_bytes = static_cast<std::size_t>(w_px) * sizeof(uint32_t);
-    auto row = [w_px](const std::vector<uint32_t>& f, int y) { return f.data() + static_cast<std::size_t>(y) * w_px; };
+    auto row = [w_px](const std::vector<uint32_t>& f, int y) {
+        return f.data() + static_cast<std::size_t>(y) * w_px;
+    };
     int top = 0;
-    while (top < h_px && std::memcmp(row(before, top), row(after, top), row_bytes) == 0) ++top;
+    while (top < h_px && std::memcmp(row(before, top), row(after, top), row_bytes) == 0)
+        ++top;
     if (top == h_px) return {};
     int bottom = h_px - 1;
-    while (std::memcmp(row(before, bottom), row(after, bottom), row_bytes) == 0) --bottom;
+    while (std::memcmp(row(before, bottom), row(after, bottom), row_bytes) == 0)
+        --bottom;
     int left = w_px;
     int right = -1;
     for (int y = top; y <= bottom; ++y) {
         const uint32_t* b = row(before, y);
         const uint32_t* a = row(after, y);
         int x = 0;
-        while (x < left && b[x] == a[x]) ++x;
+        while (x < left && b[x] == a[x])
+            ++x;
         left = std::min(left, x);
         x = w_px - 1;
-        while (x > right && b[x] == a[x]) --x;
+        while (x > right && b[x] == a[x])
+            --x;
         right = std::max(right, x);
     }
     return {left, top, right - left + 1, bottom - top + 1};

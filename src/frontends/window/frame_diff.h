@@ -18,7 +18,8 @@ struct DirtyRect {
 
 // The smallest rectangle holding every pixel where `before` and `after` (both w x h, row
 // after row) differ; empty when they are equal.
-DirtyRect changed_rect(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int w_px, int h_px);
+DirtyRect changed_rect(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after,
+                       int w_px, int h_px);
 
 // The smallest rectangle holding both.
 DirtyRect unite(const DirtyRect& a, const DirtyRect& b);

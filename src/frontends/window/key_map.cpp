@@ -15,19 +15,27 @@ struct KeyRow {
 };
 
 constexpr KeyRow plain_keys[] = {
-    {SDLK_RETURN, {13, 28}},      {SDLK_KP_ENTER, {13, 28}},   {SDLK_BACKSPACE, {8, 14}},
-    {SDLK_ESCAPE, {27, 1}},       {SDLK_TAB, {9, 15}},
-    {SDLK_HOME, {0, pc::scan::home}}, {SDLK_UP, {0, pc::scan::up}},
-    {SDLK_PAGEUP, {0, pc::scan::pgup}}, {SDLK_LEFT, {0, pc::scan::left}},
-    {SDLK_RIGHT, {0, pc::scan::right}}, {SDLK_END, {0, pc::scan::end}},
-    {SDLK_DOWN, {0, pc::scan::down}},   {SDLK_PAGEDOWN, {0, pc::scan::pgdn}},
-    {SDLK_INSERT, {0, pc::scan::ins}},  {SDLK_DELETE, {0, pc::scan::del}},
+    {SDLK_RETURN, {13, 28}},
+    {SDLK_KP_ENTER, {13, 28}},
+    {SDLK_BACKSPACE, {8, 14}},
+    {SDLK_ESCAPE, {27, 1}},
+    {SDLK_TAB, {9, 15}},
+    {SDLK_HOME, {0, pc::scan::home}},
+    {SDLK_UP, {0, pc::scan::up}},
+    {SDLK_PAGEUP, {0, pc::scan::pgup}},
+    {SDLK_LEFT, {0, pc::scan::left}},
+    {SDLK_RIGHT, {0, pc::scan::right}},
+    {SDLK_END, {0, pc::scan::end}},
+    {SDLK_DOWN, {0, pc::scan::down}},
+    {SDLK_PAGEDOWN, {0, pc::scan::pgdn}},
+    {SDLK_INSERT, {0, pc::scan::ins}},
+    {SDLK_DELETE, {0, pc::scan::del}},
 };
 
 // With Num Lock off the keypad is a second cursor block; with it on the digits arrive as text.
 constexpr KeyRow keypad_keys[] = {
-    {SDLK_KP_7, {0, pc::scan::home}}, {SDLK_KP_8, {0, pc::scan::up}},
-    {SDLK_KP_9, {0, pc::scan::pgup}}, {SDLK_KP_4, {0, pc::scan::left}},
+    {SDLK_KP_7, {0, pc::scan::home}},  {SDLK_KP_8, {0, pc::scan::up}},
+    {SDLK_KP_9, {0, pc::scan::pgup}},  {SDLK_KP_4, {0, pc::scan::left}},
     {SDLK_KP_6, {0, pc::scan::right}}, {SDLK_KP_1, {0, pc::scan::end}},
     {SDLK_KP_2, {0, pc::scan::down}},  {SDLK_KP_3, {0, pc::scan::pgdn}},
     {SDLK_KP_0, {0, pc::scan::ins}},   {SDLK_KP_PERIOD, {0, pc::scan::del}},

@@ -16,15 +16,20 @@ namespace frontends {
 
 namespace {
 
-int ceil_div(int a, int b) { return (a + b - 1) / b; }
+int ceil_div(int a, int b) {
+    return (a + b - 1) / b;
+}
 
-SDL_Rect sdl_rect(const DirtyRect& r) { return SDL_Rect{r.x_px, r.y_px, r.w_px, r.h_px}; }
+SDL_Rect sdl_rect(const DirtyRect& r) {
+    return SDL_Rect{r.x_px, r.y_px, r.w_px, r.h_px};
+}
 
 // OpenGL drawn by the CPU (Mesa's llvmpipe and friends, as on a virtual X server) costs
 // far more than SDL's own software renderer for the same picture.
 bool is_software_gl(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
     using GetString = const unsigned char* (*)(unsigned int);
     auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     if (!get_string) return false;
@@ -33,7 +38,8 @@ bool is_software_gl(SDL_Renderer* renderer) {
     if (!name) return false;
     const std::string s(name);
     return s.find("llvmpipe") != std::string::npos || s.find("softpipe") != std::string::npos ||
-           s.find("swrast") != std::string::npos || s.find("Software Rasterizer") != std::string::npos;
+           s.find("swrast") != std::string::npos ||
+           s.find("Software Rasterizer") != std::string::npos;
 }
 
 // No graphics device node: OpenGL could only be drawn by the CPU, and merely starting it
@@ -41,7 +47,8 @@ bool is_software_gl(SDL_Renderer* renderer) {
 bool lacks_gpu_device() {
 #ifdef __linux__
     std::error_code ec;
-    return !std::filesystem::exists("/dev/dri", ec) && !std::filesystem::exists("/dev/nvidiactl", ec);
+    return !std::filesystem::exists("/dev/dri", ec) &&
+           !std::filesystem::exists("/dev/nvidiactl", ec);
 #else
     return false;
 #endif
@@ -69,9 +76,11 @@ SDL_Renderer* create_renderer(SDL_Window* window) {
 
 } // namespace
 
-PictureView::PictureView(SDL_Window* window, bool integer_scaling) : integer_scaling_(integer_scaling) {
+PictureView::PictureView(SDL_Window* window, bool integer_scaling)
+    : integer_scaling_(integer_scaling) {
     renderer_ = create_renderer(window);
-    if (!renderer_) throw std::runtime_error(std::string("no renderer for the window: ") + SDL_GetError());
+    if (!renderer_)
+        throw std::runtime_error(std::string("no renderer for the window: ") + SDL_GetError());
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         can_prescale_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
@@ -102,7 +111,8 @@ void PictureView::upload(const pc::Frame& frame, const DirtyRect* known_change) 
     DirtyRect changed{0, 0, w, h};
     if (!frame_tex_ || w != frame_w_px_ || h != frame_h_px_) {
         if (frame_tex_) SDL_DestroyTexture(frame_tex_);
-        frame_tex_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        frame_tex_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, w, h);
         frame_w_px_ = frame_tex_ ? w : 0;
         frame_h_px_ = frame_tex_ ? h : 0;
         if (!frame_tex_) return;
@@ -122,7 +132,8 @@ void PictureView::upload(const pc::Frame& frame, const DirtyRect* known_change) 
                     uploaded_.begin() + static_cast<std::ptrdiff_t>(from));
     }
     const SDL_Rect r = sdl_rect(changed);
-    const uint32_t* first = frame.argb.data() + static_cast<std::size_t>(changed.y_px) * w + changed.x_px;
+    const uint32_t* first =
+        frame.argb.data() + static_cast<std::size_t>(changed.y_px) * w + changed.x_px;
     SDL_UpdateTexture(frame_tex_, &r, first, w * 4);
     not_prescaled_ = unite(not_prescaled_, changed);
     not_drawn_ = unite(not_drawn_, changed);
@@ -134,7 +145,8 @@ SDL_Texture* PictureView::prescaled_for(int kx, int ky) {
     if (max_texture_px_ > 0 && (w > max_texture_px_ || h > max_texture_px_)) return nullptr;
     if (!prescaled_ || w != prescaled_w_px_ || h != prescaled_h_px_) {
         if (prescaled_) SDL_DestroyTexture(prescaled_);
-        prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        prescaled_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         prescaled_w_px_ = prescaled_ ? w : 0;
         prescaled_h_px_ = prescaled_ ? h : 0;
         if (!prescaled_) return nullptr;
@@ -185,7 +197,8 @@ void PictureView::draw() {
         if (!exact && enlarge && can_prescale_)
             if (SDL_Texture* pre = prescaled_for(kx, ky)) src = pre;
         if (src == frame_tex_)
-            SDL_SetTextureScaleMode(frame_tex_, !exact && !enlarge ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+            SDL_SetTextureScaleMode(frame_tex_, !exact && !enlarge ? SDL_ScaleModeLinear
+                                                                   : SDL_ScaleModeNearest);
         SDL_RenderCopy(renderer_, src, nullptr, &dst);
     }
     if (partial) SDL_RenderSetClipRect(renderer_, nullptr);

@@ -14,7 +14,7 @@
 namespace frontends {
 
 class PictureView {
-public:
+  public:
     // Throws std::runtime_error when the window gets no renderer.
     PictureView(SDL_Window* window, bool integer_scaling);
     ~PictureView();
@@ -31,7 +31,7 @@ public:
     // The renderer lost its textures (device reset): they are made anew at the next upload.
     void drop_textures();
 
-private:
+  private:
     SDL_Texture* prescaled_for(int kx, int ky);
 
     SDL_Renderer* renderer_ = nullptr;

@@ -17,7 +17,8 @@ std::string screenshot_file_name() {
     const std::string base = std::string("brakvik-") + stamp;
     std::string name = base + ".png";
     std::error_code ec;
-    for (int n = 2; std::filesystem::exists(name, ec); ++n) name = base + "-" + std::to_string(n) + ".png";
+    for (int n = 2; std::filesystem::exists(name, ec); ++n)
+        name = base + "-" + std::to_string(n) + ".png";
     return name;
 }
 

@@ -11,7 +11,8 @@ namespace {
 constexpr int watched[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<int> caught_signal{0};
-static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
+static_assert(std::atomic<int>::is_always_lock_free,
+              "a signal handler may only touch lock-free atomics");
 
 struct sigaction previous[std::size(watched)];
 
@@ -29,14 +30,20 @@ extern "C" void on_stop_signal(int sig) {
 
 StopSignals::StopSignals() {
     caught_signal.store(0);
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = on_stop_signal;
     sigemptyset(&sa.sa_mask);
-    for (std::size_t i = 0; i < std::size(watched); ++i) sigaction(watched[i], &sa, &previous[i]);
+    for (std::size_t i = 0; i < std::size(watched); ++i)
+        sigaction(watched[i], &sa, &previous[i]);
 }
 
 StopSignals::~StopSignals() {
-    for (std::size_t i = 0; i < std::size(watched); ++i) sigaction(watched[i], &previous[i], nullptr);
+    for (std::size_t i = 0; i < std::size(watched); ++i)
+        sigaction(watched[i], &previous[i], nullptr);
+}
+
+void StopSignals::restore_defaults() {
+    for (int sig : watched) std::signal(sig, SIG_DFL);
 }
 
 int StopSignals::exit_status() {

@@ -8,7 +8,7 @@ namespace frontends {
 // back when it goes. A second signal of the same kind, if the first went unnoticed, kills
 // the process as usual.
 class StopSignals {
-public:
+  public:
     StopSignals();
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;
@@ -16,6 +16,9 @@ public:
 
     // 0 while no signal came; else the shell's status for it (128 + its number).
     static int exit_status();
+    // Back to the default actions (the process ends at once), for when no event loop will
+    // look at the flag any more.
+    static void restore_defaults();
 };
 
 } // namespace frontends

@@ -47,8 +47,9 @@ SDL_Window* open_window(const WindowOptions& options) {
     const int scale = window_scale(options.scale);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     base_w_px * scale, base_h_px * scale, flags);
+    SDL_Window* w =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         base_w_px * scale, base_h_px * scale, flags);
     if (!w) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(w, base_w_px / 2, base_h_px / 2);
     return w;
@@ -65,14 +66,19 @@ DirtyRect cursor_cell(const pc::Vga& vga, const pc::Frame& frame) {
     return DirtyRect{col * cell_w, row * cell_h, cell_w, cell_h};
 }
 
+bool repeats_when_held(const pc::Key& k) {
+    return k.ascii >= 0x20 || k.ascii == 8;
+}
+
 bool is_alt_enter(const SDL_KeyboardEvent& k) {
-    return (k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER) && (k.keysym.mod & KMOD_ALT) != 0;
+    return (k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER) &&
+           (k.keysym.mod & KMOD_ALT) != 0;
 }
 
 } // namespace
 
 struct WindowFrontend::Impl {
-    explicit Impl(const WindowOptions& options) : sdl_started((start_sdl_video(), true)) {
+    explicit Impl(const WindowOptions& options) : video_started((start_sdl_video(), true)) {
         try {
             window = open_window(options);
             view = std::make_unique<PictureView>(window, options.integer_scaling);
@@ -102,7 +108,8 @@ struct WindowFrontend::Impl {
             // With the card unchanged only the blinking cursor can have changed; saying so
             // spares comparing whole frames several times a second.
             const DirtyRect cursor = cursor_cell(m.vga, frame);
-            view->upload(frame, generation == uploaded_generation && !cursor.empty() ? &cursor : nullptr);
+            view->upload(frame,
+                         generation == uploaded_generation && !cursor.empty() ? &cursor : nullptr);
             uploaded_generation = generation;
         }
         view->draw();
@@ -118,15 +125,18 @@ struct WindowFrontend::Impl {
     void take_screenshot() const {
         const std::string name = save_screenshot(frame);
         if (name.empty())
-            std::fprintf(stderr, "brakvik: could not write a screenshot in the current directory\n");
+            std::fprintf(stderr,
+                         "brakvik: could not write a screenshot in the current directory\n");
         else
             std::fprintf(stderr, "brakvik: screenshot saved as %s\n", name.c_str());
     }
 
-    // A held key repeats; the game must not find a pile of them queued up when it next
-    // reads the keyboard, so a repeat only counts while the buffer is empty.
+    // A held key repeats. Repeats of characters and Backspace help typing names and
+    // numbers, but only count while the buffer is empty, so that the game never finds a
+    // pile of them queued up. A held menu key (F1-F10, Enter, Esc...) does not repeat at
+    // all: each press is one decision.
     void type(pc::Machine& m, const pc::Key& k, bool repeat) {
-        if (repeat && !m.keyboard.empty()) return;
+        if (repeat && (!m.keyboard.empty() || !repeats_when_held(k))) return;
         m.type_key(k);
         typed = true;
     }
@@ -136,8 +146,10 @@ struct WindowFrontend::Impl {
         case SDL_QUIT:
             throw pc::ProgramExit{0};
         case SDL_WINDOWEVENT:
-            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_SHOWN)
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+                ev.window.event == SDL_WINDOWEVENT_SHOWN)
                 view->redraw_all();
             break;
         case SDL_RENDER_TARGETS_RESET:
@@ -159,7 +171,8 @@ struct WindowFrontend::Impl {
         }
         case SDL_TEXTINPUT:
             // Text input carries no repeat flag; it follows the key event it came from.
-            for (const pc::Key& key : keys_for_text(ev.text.text)) type(m, key, last_keydown_repeated);
+            for (const pc::Key& key : keys_for_text(ev.text.text))
+                type(m, key, last_keydown_repeated);
             break;
         default:
             break;
@@ -186,7 +199,8 @@ struct WindowFrontend::Impl {
         SDL_PumpEvents();
         for (;;) {
             check_signals();
-            while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(m, ev);
+            while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+                handle(m, ev);
             present(m); // window events, and the cursor blinking in text modes
             const uint64_t now = now_ms();
             if (typed || (!until_input && now >= deadline)) return;
@@ -197,28 +211,35 @@ struct WindowFrontend::Impl {
         }
     }
 
-    uint64_t uploaded_generation = 0;
-    bool sdl_started;
+    bool video_started; // first: SDL's video is up before anything else is made
     StopSignals stop_signals;
     SDL_Window* window = nullptr;
     std::unique_ptr<PictureView> view;
     pc::Renderer renderer;
     pc::Frame frame;
+    uint64_t uploaded_generation = 0; // the card's generation in the frame last uploaded
     uint64_t start_ticks_ms = 0;
     bool fullscreen = false;
     bool typed = false;
     bool last_keydown_repeated = false;
 };
 
-WindowFrontend::WindowFrontend(const WindowOptions& options) : impl_(std::make_unique<Impl>(options)) {}
+WindowFrontend::WindowFrontend(const WindowOptions& options)
+    : impl_(std::make_unique<Impl>(options)) {}
 
 WindowFrontend::~WindowFrontend() = default;
 
-void WindowFrontend::present(pc::Machine& m) { impl_->present(m); }
+void WindowFrontend::present(pc::Machine& m) {
+    impl_->present(m);
+}
 
-void WindowFrontend::wait(pc::Machine& m, int timeout_ms) { impl_->wait(m, timeout_ms); }
+void WindowFrontend::wait(pc::Machine& m, int timeout_ms) {
+    impl_->wait(m, timeout_ms);
+}
 
-uint64_t WindowFrontend::now_ms() { return impl_->now_ms(); }
+uint64_t WindowFrontend::now_ms() {
+    return impl_->now_ms();
+}
 
 void WindowFrontend::stdout_text(const char* utf8, std::size_t len) {
     std::fwrite(utf8, 1, len, stdout);

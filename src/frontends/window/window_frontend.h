@@ -10,14 +10,14 @@
 namespace frontends {
 
 struct WindowOptions {
-    int scale = 0;                // window size at start: scale x 640x480; 0: fit the desktop
+    int scale = 0; // window size at start: scale x 640x480; 0: fit the desktop
     bool fullscreen = false;
     bool integer_scaling = false; // picture height a whole multiple of the frame's lines
     std::string title = "Brakvik";
 };
 
 class WindowFrontend final : public pc::Frontend {
-public:
+  public:
     // Opens the window; throws std::runtime_error when that is not possible.
     explicit WindowFrontend(const WindowOptions& options);
     ~WindowFrontend() override;
@@ -31,7 +31,7 @@ public:
     uint64_t now_ms() override;
     void stdout_text(const char* utf8, std::size_t len) override;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
