@@ -74,41 +74,67 @@ struct TextCursor {
     int row; // -1: not shown
 };
 
-// One text screen of 80 x `rows` cells of CellW x CellH dots.
-template <int CellW, int CellH>
-void draw_cells(const Vga& vga, const uint16_t* glyphs, int rows, TextCursor cursor,
-                uint32_t* out) {
-    const DotMasks& masks = dot_masks();
-    std::array<uint32_t, 16> colour;
+using TextColours = std::array<uint32_t, 16>;
+
+TextColours text_colours(const Vga& vga) {
+    TextColours colour;
     for (int c = 0; c < 16; ++c)
         colour[c] = vga.dac_argb(Vga::text_colour_dac(c));
-    constexpr int cols = Vga::text_cols;
-    constexpr int stride = cols * CellW;
-    for (int row = 0; row < rows; ++row) {
-        uint32_t* cell_top = out + static_cast<std::ptrdiff_t>(row) * CellH * stride;
-        for (int col = 0; col < cols; ++col, cell_top += CellW) {
-            const Cell cell = vga.cell(col, row);
-            const uint32_t fg = colour[cell.attr & 0x0F];
-            const uint32_t bg = colour[cell.attr >> 4];
-            const uint32_t diff = fg ^ bg;
-            const uint16_t* glyph = glyphs + cell.ch * CellH;
-            uint32_t* line = cell_top;
-            for (int r = 0; r < CellH; ++r, line += stride) {
-                const unsigned bits = glyph[r];
-                const uint32_t* mask = masks[bits >> (CellW - 8)].data();
-                for (int x = 0; x < 8; ++x)
-                    line[x] = bg ^ (diff & mask[x]);
-                if constexpr (CellW == 9) line[8] = bg ^ (diff & (0u - (bits & 1u)));
-            }
-        }
+    return colour;
+}
+
+// One cell of CellW x CellH dots; `out` is the frame, 80 cells wide.
+template <int CellW, int CellH>
+void draw_cell(const Vga& vga, const uint16_t* glyphs, const TextColours& colour, int col, int row,
+               uint32_t* out) {
+    constexpr int stride = Vga::text_cols * CellW;
+    const DotMasks& masks = dot_masks();
+    const Cell cell = vga.cell(col, row);
+    const uint32_t fg = colour[cell.attr & 0x0F];
+    const uint32_t bg = colour[cell.attr >> 4];
+    const uint32_t diff = fg ^ bg;
+    const uint16_t* glyph = glyphs + cell.ch * CellH;
+    uint32_t* line = out + static_cast<std::ptrdiff_t>(row) * CellH * stride + col * CellW;
+    for (int r = 0; r < CellH; ++r, line += stride) {
+        const unsigned bits = glyph[r];
+        const uint32_t* mask = masks[bits >> (CellW - 8)].data();
+        for (int x = 0; x < 8; ++x)
+            line[x] = bg ^ (diff & mask[x]);
+        if constexpr (CellW == 9) line[8] = bg ^ (diff & (0u - (bits & 1u)));
     }
+}
+
+// The cursor: the cell's last two dot rows in its foreground colour.
+template <int CellW, int CellH>
+void draw_cursor(const Vga& vga, const TextColours& colour, TextCursor cursor, uint32_t* out) {
     if (cursor.row < 0) return;
+    constexpr int stride = Vga::text_cols * CellW;
     const uint32_t fg = colour[vga.cell(cursor.col, cursor.row).attr & 0x0F];
     uint32_t* line = out + (static_cast<std::ptrdiff_t>(cursor.row) * CellH + CellH - 2) * stride +
                      cursor.col * CellW;
     for (int r = 0; r < 2; ++r, line += stride)
         for (int x = 0; x < CellW; ++x)
             line[x] = fg;
+}
+
+// One text screen of 80 x `rows` cells of CellW x CellH dots.
+template <int CellW, int CellH>
+void draw_cells(const Vga& vga, const uint16_t* glyphs, int rows, TextCursor cursor,
+                uint32_t* out) {
+    const TextColours colour = text_colours(vga);
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < Vga::text_cols; ++col)
+            draw_cell<CellW, CellH>(vga, glyphs, colour, col, row, out);
+    draw_cursor<CellW, CellH>(vga, colour, cursor, out);
+}
+
+// Only the cursor's cell, for a blink while nothing else changed.
+template <int CellW, int CellH>
+void draw_cursor_cell(const Vga& vga, const uint16_t* glyphs, TextCursor at, bool shown,
+                      uint32_t* out) {
+    const TextColours colour = text_colours(vga);
+    draw_cell<CellW, CellH>(vga, glyphs, colour, at.col, at.row, out);
+    if (shown) draw_cursor<CellW, CellH>(vga, colour, at, out);
 }
 
 } // namespace
@@ -127,6 +153,17 @@ bool Renderer::render(const Vga& vga, uint64_t now_ms, Frame& out) {
         out.height_px == size.height_px &&
         out.argb.size() == static_cast<std::size_t>(size.width_px) * size.height_px;
     if (same_picture && (!cursor_on_screen || blink == last_blink_)) return false;
+    if (same_picture) {
+        // A blink alone: the rest of the frame is as it was.
+        const GlyphRows& g = glyph_rows();
+        const TextCursor at{vga.cursor_col(), vga.cursor_row()};
+        if (screen == Screen::text80x50)
+            draw_cursor_cell<8, 8>(vga, g.eight_by_8.data(), at, blink == 0, out.argb.data());
+        else
+            draw_cursor_cell<9, 16>(vga, g.nine_by_16.data(), at, blink == 0, out.argb.data());
+        last_blink_ = blink;
+        return true;
+    }
 
     out.width_px = size.width_px;
     out.height_px = size.height_px;

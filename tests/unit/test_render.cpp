@@ -195,6 +195,25 @@ TEST_F(RenderTest, CursorIsABlinkingUnderlineInTheForegroundColour) {
     }
 }
 
+TEST_F(RenderTest, ABlinkRedrawsTheCursorCellAsAFullRenderWould) {
+    for (bool eight_by_eight : {false, true}) {
+        SCOPED_TRACE(eight_by_eight ? "80x50" : "80x25");
+        vga.bios_set_mode(0x03);
+        if (eight_by_eight) vga.bios_load_8x8_font();
+        vga.put_cell(10, 4, Cell{'g', 0x1E}); // a glyph with a descender under the cursor
+        vga.set_cursor(10, 4);
+        const uint64_t half = Renderer::cursor_half_period_ms;
+        ASSERT_TRUE(renderer.render(vga, 0, frame));
+        for (uint64_t t : {half, 2 * half, 3 * half}) {
+            ASSERT_TRUE(renderer.render(vga, t, frame));
+            Renderer fresh;
+            Frame full;
+            ASSERT_TRUE(fresh.render(vga, t, full));
+            EXPECT_EQ(frame.argb, full.argb) << "at " << t << " ms";
+        }
+    }
+}
+
 TEST_F(RenderTest, GraphicsPixelsComeThroughTheDac) {
     vga.bios_set_mode(0x13);
     vga.write_a000(150 * 320 + 17, 200);
