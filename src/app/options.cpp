@@ -14,6 +14,8 @@ const char* const key_help = R"(
 Keys: F1-F10 as the menu bar shows them; letters, digits, Enter, Backspace and Esc when
 the game asks for a number or a name; Space turns the help pages.
 Window: Alt+Enter or F11 toggles fullscreen, F12 saves a screenshot (PNG) here.
+Terminal: Esc then 1..9, 0 types F1..F10 (for terminals that keep F1, F10 or F11 for
+themselves); Ctrl+L redraws, Ctrl+Z suspends, Ctrl+C ends the game. Play needs 80x50.
 Key notation (--keys, --record): a..z 0..9 and other printable characters type themselves;
 <Space> <Enter> <Esc> <BS> <Tab> <F1>..<F12> <Up> <Down> <Left> <Right> <Home> <End>
 <PgUp> <PgDn> <Ins> <Del> <lt> (for <), <xHH> (CP437 code HH), <ahead> (typed ahead);
@@ -58,6 +60,14 @@ std::optional<int> parse_options(int argc, char** argv, Options& out) {
         ->option_text("N");
     cli.add_flag("--fullscreen", out.fullscreen, "start in fullscreen");
     cli.add_flag("--integer-scale", out.integer_scale, "scale the window picture by whole numbers");
+    const std::map<std::string, TermGfx> term_gfx = {{"auto", TermGfx::automatic},
+                                                     {"kitty", TermGfx::kitty},
+                                                     {"sixel", TermGfx::sixel},
+                                                     {"blocks", TermGfx::blocks}};
+    cli.add_option("--term-gfx", out.term_gfx,
+                   "graphics in the terminal: auto (ask it, default), kitty, sixel, blocks")
+        ->transform(CLI::CheckedTransformer(term_gfx, CLI::ignore_case))
+        ->option_text("auto|kitty|sixel|blocks");
 
     try {
         cli.parse(argc, argv);

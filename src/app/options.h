@@ -8,6 +8,7 @@
 namespace app {
 
 enum class Video { automatic, window, terminal, headless };
+enum class TermGfx { automatic, kitty, sixel, blocks };
 
 struct Options {
     Video video = Video::automatic;
@@ -21,6 +22,7 @@ struct Options {
     int scale = 0; // 0: fit the desktop
     bool fullscreen = false;
     bool integer_scale = false;
+    TermGfx term_gfx = TermGfx::automatic; // pictures in the terminal; automatic: ask it
 };
 
 // Parses argv. Returns an exit status when the program should stop now (0 after --help or

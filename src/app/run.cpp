@@ -16,6 +16,7 @@
 #include "pc/dos.h"
 #include "pc/keyscript.h"
 #include "pc/machine.h"
+#include "terminal/terminal_frontend.h"
 #include "window/window_frontend.h"
 
 namespace app {
@@ -87,10 +88,19 @@ std::unique_ptr<pc::Frontend> make_frontend(const Options& o, bool& is_window) {
             return nullptr;
         }
     }
-    case Video::terminal:
-        std::fprintf(stderr, "brakvik: the terminal front end is not available in this build; "
-                             "use --video=window or --video=headless\n");
-        return nullptr;
+    case Video::terminal: {
+        frontends::TerminalOptions to;
+        to.gfx = o.term_gfx == TermGfx::kitty    ? frontends::TerminalGfx::kitty
+                 : o.term_gfx == TermGfx::sixel  ? frontends::TerminalGfx::sixel
+                 : o.term_gfx == TermGfx::blocks ? frontends::TerminalGfx::blocks
+                                                 : frontends::TerminalGfx::automatic;
+        try {
+            return std::make_unique<frontends::TerminalFrontend>(to);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "brakvik: cannot use the terminal: %s\n", e.what());
+            return nullptr;
+        }
+    }
     case Video::automatic:
         break;
     }

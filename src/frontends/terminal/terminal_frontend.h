@@ -1,0 +1,43 @@
+// The terminal front end: text screens as real text in the DAC's colours, graphics screens
+// as kitty or sixel images or as half blocks, keys from the terminal's escape sequences, and
+// the terminal always put back as it was.
+#pragma once
+
+#include <memory>
+
+#include "pc/frontend.h"
+
+namespace frontends {
+
+enum class TerminalGfx { automatic, kitty, sixel, blocks };
+
+struct TerminalOptions {
+    // How graphics screens are drawn; automatic: ask the terminal at start.
+    TerminalGfx gfx = TerminalGfx::automatic;
+};
+
+class TerminalFrontend final : public pc::Frontend {
+  public:
+    // Takes over the terminal on standard input and output; throws std::runtime_error when
+    // they are not a terminal.
+    explicit TerminalFrontend(const TerminalOptions& options);
+    ~TerminalFrontend() override;
+    TerminalFrontend(const TerminalFrontend&) = delete;
+    TerminalFrontend& operator=(const TerminalFrontend&) = delete;
+
+    void present(pc::Machine& m) override;
+    // Ctrl+C, SIGTERM and SIGHUP (or the terminal going away) end the program with 130,
+    // 143 and 129; Ctrl+Z suspends it until fg.
+    void wait(pc::Machine& m, int timeout_ms) override;
+    uint64_t now_ms() override;
+    // Kept, not shown: the screen already shows it. What the program wrote after the screen
+    // was last shown (its last words: a farewell, the names of missing files) is printed on
+    // the ordinary screen when the front end goes.
+    void stdout_text(const char* utf8, std::size_t len) override;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace frontends

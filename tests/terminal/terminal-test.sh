@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The terminal front end in a real terminal: tmux at 80x50 with an interactive shell. A
+# start with the picture files missing (the message stays on the screen); then the help
+# pages, player entry, the board in half blocks and the play screen; F5 through the Esc-digit
+# alternate; a resize below 80x50 and back; the screen compared with a headless replay of the
+# recorded keys; Ctrl+Z and fg; Ctrl+C with status 130 and the terminal as it was. Leaves captures of the screens (with colours) in OUT_DIR.
+# Usage: terminal-test.sh BRAKVIK DATA_DIR [OUT_DIR]
+set -u
+brakvik=$1 data=$2 out=${3:-}
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "tmux is not installed: skipped"
+  exit 77
+fi
+work=$(mktemp -d)
+sock=$work/tmux.sock
+t() { tmux -S "$sock" -f /dev/null "$@"; }
+trap 't kill-server 2>/dev/null; rm -rf "$work"' EXIT
+
+screen() { t capture-pane -p -t game; }
+fail() {
+  echo "FAIL: $*"
+  echo "--- the screen:"
+  screen
+  exit 1
+}
+# Waits until the screen shows $1 (a fixed string), at most $2 seconds (default 30).
+wait_for() {
+  local n=$((${2:-30} * 10))
+  while ((n-- > 0)); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "waited for: $1"
+}
+wait_gone() {
+  local n=$((${2:-30} * 10))
+  while ((n-- > 0)); do
+    screen | grep -qF -- "$1" || return 0
+    sleep 0.1
+  done
+  fail "waited for this to go: $1"
+}
+save() { [ -n "$out" ] && t capture-pane -p -e -N -t game >"$out/$1.ansi"; }
+alternate_screen() { t display-message -p -t game '#{alternate_on}'; }
+[ -n "$out" ] && mkdir -p "$out"
+
+if ! t new-session -d -s game -x 80 -y 50 \
+  "cd '$work' && PS1='$ ' LANG=C.UTF-8 COLORTERM= exec bash --norc --noprofile -i"; then
+  echo "tmux cannot open a terminal here (no pseudo-terminals?): skipped"
+  exit 77
+fi
+wait_for '$'
+t send-keys -t game "stty -g > stty.before; mkdir empty" Enter
+
+# Missing picture files: the message is still there once the program has gone.
+t send-keys -t game "'$brakvik' --video=terminal --data=empty; echo status=\$?" Enter
+wait_for "status=1"
+screen | grep -qF "Could not find all the files." || fail "the missing-files message is gone"
+
+t send-keys -t game "clear; '$brakvik' --video=terminal --data='$data' --seed=1 --record=keys.rec" Enter
+wait_for "Press SPACE for more"
+screen | grep -qF "Brakvik Version 0.9" || fail "first help page"
+[ "$(alternate_screen)" = 1 ] || fail "not on the alternate screen"
+save help
+t send-keys -t game Space
+wait_for "Halvard Skjelbre."
+t send-keys -t game Space
+wait_for "Enter the upper limit"
+t send-keys -t game 1000000 Enter
+t send-keys -t game -- -500000 Enter
+t send-keys -t game Anne Enter Bo Enter Enter
+
+# The board (half blocks: tmux answers no picture protocol), then the 80x50 play screen.
+wait_for "▀"
+wait_for "F1 Next"
+[ "$(screen | sed -n 50p | cut -c1-7)" = "F1 Next" ] || fail "the menu bar is not on row 50"
+screen | sed -n 1p | grep -q '^╔══' || fail "the price list is not on row 1"
+save play
+
+# F5 as Esc, then 5: the board until any key.
+t send-keys -t game Escape
+sleep 0.3
+t send-keys -t game 5
+wait_gone "F1 Next"
+wait_for "▀"
+sleep 0.5
+save board
+t send-keys -t game Space
+wait_for "F1 Next"
+
+# Too small: a notice, keys ignored; large enough again: the play screen as it was.
+t resize-window -t game -x 80 -y 30
+wait_for "needs a terminal of 80x50"
+save small
+t send-keys -t game F5
+sleep 0.5
+t resize-window -t game -x 80 -y 50
+wait_for "F1 Next"
+sleep 1
+screen | grep -qF "F1 Next" || fail "a key typed while the terminal was too small reached the game"
+
+# The screen is the game's: a headless replay of the keys read so far ends on the same text.
+screen | sed 's/ *$//' >"$work/shown.txt"
+"$brakvik" --video=headless --data="$data" --keys="$work/keys.rec" --dump-screen="$work/replay.txt" >/dev/null
+[ $? = 3 ] && [ "$(wc -l <"$work/replay.txt")" = 50 ] || fail "the replay did not end waiting on the play screen"
+sed 's/ *$//' "$work/replay.txt" | diff - "$work/shown.txt" >"$work/screen.diff" ||
+  fail "the terminal shows another screen than the replay: $(cat "$work/screen.diff")"
+
+# Ctrl+Z gives the shell back; fg redraws.
+t send-keys -t game C-z
+wait_for "Stopped"
+[ "$(alternate_screen)" = 0 ] || fail "still on the alternate screen while suspended"
+t send-keys -t game "fg" Enter
+wait_for "F1 Next"
+
+# Ctrl+C: status 130, the terminal as it was before.
+t send-keys -t game C-c
+wait_gone "F1 Next"
+t send-keys -t game 'echo status=$?; stty -g > stty.after' Enter
+wait_for "status=130"
+[ "$(alternate_screen)" = 0 ] || fail "the alternate screen was not left"
+[ "$(t display-message -p -t game '#{cursor_flag}')" = 1 ] || fail "the cursor stayed hidden"
+sleep 0.3
+cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal settings not restored"
+grep -qF "<F5>" "$work/keys.rec" || fail "Esc then 5 did not type F5: $(cat "$work/keys.rec")"
+grep -qF "<Esc>" "$work/keys.rec" && fail "an Esc reached the game: $(cat "$work/keys.rec")"
+echo "terminal test passed"
