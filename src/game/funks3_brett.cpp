@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "brakvik.h"
+#include "funks2_penger.h"
 #include "modex.h"
 #include "pc/dos.h"
 
@@ -101,7 +102,8 @@ void flytt(int Nr) {
             steg(Nr, x);
         for (int x = 1; x < Slutt; ++x)
             steg(Nr, x);
-        if (S.F == 0) S.Cash += 20000;
+        // Cash near the top of the range (a huge exchange) stays at the top.
+        if (S.F == 0) S.Cash = penger(int64_t{S.Cash} + 20000);
     } else {
         for (int x = Start; x < Slutt; ++x)
             steg(Nr, x);

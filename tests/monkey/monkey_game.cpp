@@ -1,0 +1,243 @@
+// Driving one game: the typing front end, the hook after every throw, the recording, and
+// the game's globals set back to their start values between games in one process.
+#include "monkey_game.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string_view>
+
+#include "app/dumps.h"
+#include "brakvik.h"
+#include "headless/headless_frontend.h"
+#include "invariants.h"
+#include "monkey_keys.h"
+#include "pc/dos.h"
+#include "pc/keyscript.h"
+#include "pc/machine.h"
+
+namespace monkey {
+
+namespace {
+
+bool shows(const pc::Machine& m, int col, int row, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (m.vga.cell(col - 1 + static_cast<int>(i), row - 1).ch != static_cast<uint8_t>(text[i]))
+            return false;
+    return true;
+}
+
+// The exchange form: its title, and its last question at column 40 of row 18.
+KeyMonkey::Screen seen(const pc::Machine& m) {
+    if (!m.vga.is_text() || m.vga.text_rows() != 50) return KeyMonkey::Screen::other;
+    if (shows(m, 40, 18, "Is this correct (Y/N)")) return KeyMonkey::Screen::yes_no;
+    if (shows(m, 45, 2, "EXCHANGE")) return KeyMonkey::Screen::exchange;
+    return KeyMonkey::Screen::other;
+}
+
+// Thrown from the hook to stop a game whose invariants broke (or that is stuck).
+struct Fault {};
+
+class MonkeyFrontend : public pc::Frontend {
+  public:
+    MonkeyFrontend(KeyMonkey& hands, const GameLimits& limits) : hands_(hands), limits_(limits) {}
+
+    void present(pc::Machine&) override {}
+    void wait(pc::Machine& m, int timeout_ms) override {
+        if (timeout_ms < 0) {
+            if (keys_ >= limits_.max_keys) throw pc::ProgramExit{3};
+            ++keys_;
+            m.type_key(hands_.next(seen(m)));
+            return;
+        }
+        // A key pressed during a pause or a poll is a key typed ahead.
+        if (hands_.types_ahead()) {
+            ++keys_;
+            m.type_key(hands_.next());
+        }
+        now_ms_ += static_cast<uint64_t>(timeout_ms);
+    }
+    uint64_t now_ms() override { return now_ms_; }
+    void stdout_text(const char*, std::size_t) override {}
+
+    uint64_t keys() const { return keys_; }
+
+  private:
+    KeyMonkey& hands_;
+    const GameLimits& limits_;
+    uint64_t keys_ = 0;
+    uint64_t now_ms_ = 0;
+};
+
+// The game as a fresh process starts it: what the entry point allocates is allocated again
+// by the next game, the statics are set back here.
+void reset_game_globals() {
+    AntSpillere = 0;
+    RundeNr = 0;
+    std::memset(Konk, 0, sizeof Konk);
+    OGrense = NGrense = 0;
+    std::memset(Hatter, 0, sizeof Hatter);
+    SpillerNr = NySpiller = 0;
+    std::memset(NrType, 0, sizeof NrType);
+    for (aksjer& a : Aksjer)
+        a = aksjer();
+    std::memset(Resultater, 0, sizeof Resultater);
+    SpillereMed = StartSpiller = T1 = T2 = GateNr = Allerede = Valg = UnderValg = 0;
+    for (navn& n : GateNavn)
+        std::memset(n.Navn, 0, 20);
+    for (navn& n : Navn)
+        std::memset(n.Navn, 0, 20);
+}
+
+// The game now running, for the hook and for a crash handler.
+struct Current {
+    uint64_t seed = 0;
+    const GameLimits* limits = nullptr;
+    const MonkeyFrontend* fe = nullptr;
+    GameResult* result = nullptr;
+    uint64_t keys_at_last_throw = 0;
+    bool opened = false;
+    char* script = nullptr; // the open_memstream buffer
+    std::size_t script_len = 0;
+} current;
+
+int thrown_out_count() {
+    int n = 0;
+    for (int p = 0; p < AntSpillere && p < 6; ++p)
+        n += Konk[p] != 0;
+    return n;
+}
+
+void after_throw() {
+    GameResult& r = *current.result;
+    if (current.opened)
+        ++r.throws;
+    else
+        current.opened = true;
+    r.faults = check_invariants();
+    if (!r.faults.empty()) throw Fault{};
+    current.keys_at_last_throw = current.fe->keys();
+}
+
+// Stops a game that takes keys but never finishes a throw.
+class StuckWatch : public pc::Frontend {
+  public:
+    explicit StuckWatch(MonkeyFrontend& inner) : inner_(inner) {}
+    void present(pc::Machine& m) override { inner_.present(m); }
+    void wait(pc::Machine& m, int timeout_ms) override {
+        if (inner_.keys() - current.keys_at_last_throw > current.limits->stuck_keys) {
+            char buf[120];
+            std::snprintf(buf, sizeof buf, "stuck: %llu keys typed without a throw",
+                          static_cast<unsigned long long>(current.limits->stuck_keys));
+            current.result->faults.emplace_back(buf);
+            throw Fault{};
+        }
+        inner_.wait(m, timeout_ms);
+    }
+    uint64_t now_ms() override { return inner_.now_ms(); }
+    void stdout_text(const char* s, std::size_t n) override { inner_.stdout_text(s, n); }
+
+  private:
+    MonkeyFrontend& inner_;
+};
+
+} // namespace
+
+GameResult play_game(uint64_t seed, const std::string& data_dir, const GameLimits& limits) {
+    GameResult r;
+    KeyMonkey hands(seed);
+    hands.set_ahead_per_mille(limits.ahead_per_mille);
+    MonkeyFrontend fe(hands, limits);
+    StuckWatch watch(fe);
+
+    current = Current{};
+    current.seed = seed;
+    current.limits = &limits;
+    current.fe = &fe;
+    current.result = &r;
+    std::FILE* rec = open_memstream(&current.script, &current.script_len);
+    const uint32_t game_seed = static_cast<uint32_t>(seed);
+    std::fputs(pc::key_script_header(game_seed).c_str(), rec);
+    std::fflush(rec);
+
+    reset_game_globals();
+    runde_krok = after_throw;
+    {
+        pc::Machine m(watch);
+        dos::bind(&m);
+        dos::set_current_dir(data_dir);
+        m.set_fixed_seed(game_seed);
+        m.set_recorder(rec);
+        try {
+            brakvik();
+        } catch (const pc::ProgramExit& e) {
+            r.status = e.status;
+        } catch (const Fault&) {
+            r.status = -1;
+        } catch (const std::exception& e) {
+            r.status = -1;
+            r.faults.push_back(std::string("exception: ") + e.what());
+        }
+        if ((r.status == 0 || r.status == 3) && current.opened) {
+            r.faults = check_invariants(false);
+            r.thrown_out = thrown_out_count();
+            // Quitting leaves both menu choices at F10; a winner ends a pass before the menu.
+            r.winner = r.status == 0 && !(Valg == 10 && UnderValg == 10);
+        } else if (r.status != -1 && r.status != 3) {
+            r.faults.push_back("exit status " + std::to_string(r.status));
+        }
+        if (limits.keep_state) r.state_json = app::state_json(m);
+        dos::bind(nullptr);
+    }
+    runde_krok = nullptr;
+    frigjoer_blokker();
+    r.keys = fe.keys();
+    std::fclose(rec);
+    r.script.assign(current.script, current.script_len);
+    std::free(current.script);
+    current.script = nullptr;
+    current.script_len = 0;
+    return r;
+}
+
+std::string replay_state(const std::string& script, const std::string& data_dir, int& status) {
+    pc::KeyScript keys;
+    pc::KeyScriptError err;
+    if (!pc::parse_key_script(script, keys, err)) {
+        status = 2;
+        return "script does not parse at " + std::to_string(err.line) + ":" +
+               std::to_string(err.column) + ": " + err.message;
+    }
+    reset_game_globals();
+    frontends::HeadlessFrontend fe(false);
+    std::string state;
+    {
+        pc::Machine m(fe);
+        dos::bind(&m);
+        dos::set_current_dir(data_dir);
+        m.set_fixed_seed(keys.seed.value_or(0));
+        m.set_script(std::move(keys.keys));
+        status = -1;
+        try {
+            brakvik();
+        } catch (const pc::ProgramExit& e) {
+            status = e.status;
+        }
+        state = app::state_json(m);
+        dos::bind(nullptr);
+    }
+    frigjoer_blokker();
+    return state;
+}
+
+const char* current_script(std::size_t& len) {
+    len = current.script_len;
+    return current.script;
+}
+
+uint64_t current_seed() {
+    return current.seed;
+}
+
+} // namespace monkey
