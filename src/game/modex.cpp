@@ -49,8 +49,7 @@ void modex(int not13) {
         settreg(CrtIndeks, r[0], r[1]);
 
     settmapmaske(0x0F);
-    for (unsigned i = 0; i < 65532; ++i)
-        pokeb(VideoSeg, i, 0);
+    fmemset(VideoSeg, 0, 0, 65532);
 }
 
 void putpixel(unsigned x, unsigned y, uint8_t color) {
@@ -67,9 +66,16 @@ uint8_t getpixel(unsigned x, unsigned y) {
 
 void flushsbuff(const uint8_t* Buff, unsigned Size, unsigned StartSeg) {
     // Plane by plane, so the map mask changes four times and not once per pixel.
+    // Each plane's bytes are gathered, then stored as one string, as the copy loop did.
+    static uint8_t Plan[0x4000];
     for (unsigned p = 0; p < 4; ++p) {
         settmapmaske(1u << p);
-        for (unsigned k = 0; k < Size / 4; ++k)
-            pokeb(StartSeg, k, Buff[4 * k + p]);
+        for (unsigned k0 = 0; k0 < Size / 4; k0 += sizeof Plan) {
+            const unsigned n = Size / 4 - k0 < sizeof Plan ? Size / 4 - k0 : unsigned{sizeof Plan};
+            const uint8_t* Fra = Buff + 4 * k0 + p;
+            for (unsigned k = 0; k < n; ++k)
+                Plan[k] = Fra[4 * k];
+            fmemcpy(StartSeg, k0, Plan, n);
+        }
     }
 }

@@ -131,6 +131,29 @@ uint8_t peekb(unsigned seg, unsigned off) {
     return 0xFF;
 }
 
+namespace {
+// The A000h offset of seg:off when a run of n bytes from there stays inside the graphics
+// window; other runs go byte by byte.
+bool a000_run(unsigned seg, unsigned off, unsigned n, uint32_t& offset) {
+    const uint32_t linear = ((seg & 0xFFFFu) << 4) + (off & 0xFFFFu);
+    if (linear < 0xA0000 || linear + n > 0xB0000) return false;
+    offset = linear - 0xA0000;
+    return true;
+}
+} // namespace
+
+void fmemset(unsigned seg, unsigned off, uint8_t value, unsigned n) {
+    uint32_t offset;
+    if (a000_run(seg, off, n, offset)) return bound->vga.fill_a000(offset, value, n);
+    for (unsigned i = 0; i < n; ++i) pokeb(seg, off + i, value);
+}
+
+void fmemcpy(unsigned seg, unsigned off, const uint8_t* src, unsigned n) {
+    uint32_t offset;
+    if (a000_run(seg, off, n, offset)) return bound->vga.copy_to_a000(offset, src, n);
+    for (unsigned i = 0; i < n; ++i) pokeb(seg, off + i, src[i]);
+}
+
 bool read_number(int32_t& out) {
     // Room for "-2147483648" and a little slack; the field on screen is ten columns.
     char line[16];

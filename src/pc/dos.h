@@ -49,6 +49,10 @@ int inp(unsigned port);
 // Far memory: segment:offset as real mode addresses it (A000h-AFFFh, B800h-BFFFh).
 void pokeb(unsigned seg, unsigned off, uint8_t value);
 uint8_t peekb(unsigned seg, unsigned off);
+// The run-time library's far memset and memcpy into display memory (segment A000h):
+// n bytes from seg:off on, each as pokeb would write it.
+void fmemset(unsigned seg, unsigned off, uint8_t value, unsigned n);
+void fmemcpy(unsigned seg, unsigned off, const uint8_t* src, unsigned n);
 
 // The game's `cin >>` reads, typed at the cursor with echo and ended by Enter.
 // read_number: false when the line is not a signed 32-bit decimal number (or Esc ended it).

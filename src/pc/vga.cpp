@@ -2,6 +2,9 @@
 // is worked out when they are written (map mask) or when the picture is read (chain-4).
 #include "pc/vga.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace pc {
 
 namespace {
@@ -81,9 +84,9 @@ void Vga::bios_set_mode(uint8_t mode) {
         crtc_[i] = r.crtc[i];
     misc_ = r.misc;
     set_map_mask(seq_[2]);
-    planes_.fill(0);
+    // Each mode set clears the memory its screen shows: the planes, or the text cells.
     if (graphics) {
-        text_mem_.fill(0);
+        planes_.fill(0);
     } else {
         for (uint32_t i = 0; i < text_mem_size; i += 2) {
             text_mem_[i] = ' ';
@@ -143,6 +146,16 @@ void Vga::set_dac(int index, uint8_t r, uint8_t g, uint8_t b) {
     dac_[index][2] = b & 0x3F;
     dac_argb_[index] = to_argb(dac_[index]);
     touch();
+}
+
+int Vga::single_plane() const {
+    switch (write_mask_) {
+    case 0x000000FFu: return 0;
+    case 0x0000FF00u: return 1;
+    case 0x00FF0000u: return 2;
+    case 0xFF000000u: return 3;
+    default: return -1;
+    }
 }
 
 void Vga::set_map_mask(uint8_t mask) {
@@ -260,6 +273,52 @@ void Vga::write_a000(uint32_t offset, uint8_t value) {
     }
     uint32_t& w = planes_[word_index];
     w = (w & ~mask) | (value * 0x01010101u & mask);
+    touch();
+}
+
+void Vga::fill_a000(uint32_t offset, uint8_t value, uint32_t n) {
+    if (chain4()) {
+        for (uint32_t i = 0; i < n; ++i) write_a000(offset + i, value);
+        return;
+    }
+    const uint32_t bits = value * 0x01010101u & write_mask_;
+    if (write_mask_ == 0xFFFFFFFFu && offset + n <= plane_size) {
+        std::fill_n(planes_.begin() + offset, n, bits); // all four planes: a plain fill
+        touch();
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t& w = planes_[(offset + i) & 0xFFFF];
+        w = (w & ~write_mask_) | bits;
+    }
+    touch();
+}
+
+void Vga::copy_to_a000(uint32_t offset, const uint8_t* src, uint32_t n) {
+    if (chain4()) {
+        for (uint32_t i = 0; i < n; ++i) write_a000(offset + i, src[i]);
+        return;
+    }
+    const int plane = single_plane();
+    if (plane >= 0) {
+        // One plane enabled (a picture copied plane by plane): store straight into its bytes.
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(planes_.data());
+        const int lane = std::endian::native == std::endian::little ? plane : 3 - plane;
+        for (uint32_t i = 0; i < n;) {
+            // Up to the end of the 64 KiB window, then on from its start.
+            const uint32_t at = (offset + i) & 0xFFFF;
+            const uint32_t run = std::min(n - i, plane_size - at);
+            uint8_t* dst = bytes + 4 * at + lane;
+            for (uint32_t k = 0; k < run; ++k) dst[4 * k] = src[i + k];
+            i += run;
+        }
+        touch();
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t& w = planes_[(offset + i) & 0xFFFF];
+        w = (w & ~write_mask_) | (src[i] * 0x01010101u & write_mask_);
+    }
     touch();
 }
 

@@ -38,6 +38,10 @@ class Vga {
 
     // Memory at segment A000h (graphics) and B800h (text).
     void write_a000(uint32_t offset, uint8_t value);
+    // n bytes written one after another from `offset` (wrapping at 64 KiB), as a CPU string
+    // store would: every byte goes through the map mask, like write_a000.
+    void fill_a000(uint32_t offset, uint8_t value, uint32_t n);
+    void copy_to_a000(uint32_t offset, const uint8_t* src, uint32_t n);
     uint8_t read_a000(uint32_t offset);
     void write_b800(uint32_t offset, uint8_t value);
     uint8_t read_b800(uint32_t offset) const;
@@ -81,6 +85,7 @@ class Vga {
   private:
     void load_standard_palette();
     void set_map_mask(uint8_t mask);
+    int single_plane() const; // the one plane the map mask enables, or -1
     void touch() { ++generation_; }
     bool chain4() const { return (seq_[4] & 0x08) != 0; }
 

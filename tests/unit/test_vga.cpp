@@ -1,6 +1,8 @@
 // The VGA card: mode sets, planar and chained memory, DAC ports, CRTC protection.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "pc/vga.h"
 
 namespace {
@@ -81,6 +83,39 @@ TEST(Vga, UnchainedPixelReadsBackWhateverTheOtherPlanesHold) {
         v.shown_row(y, row);
         for (int x = 0; x < 320; ++x)
             ASSERT_EQ(row[x], v.shown_pixel(x, y)) << x << "," << y;
+    }
+}
+
+TEST(Vga, StringStoresActLikeByteStoresUnderEveryMapMask) {
+    uint8_t src[300];
+    for (int i = 0; i < 300; ++i) src[i] = static_cast<uint8_t>(i * 7 + 1);
+    for (bool chained : {false, true}) {
+        for (uint16_t mask : {0x1, 0x2, 0x4, 0x8, 0x5, 0xF}) {
+            SCOPED_TRACE(std::to_string(mask) + (chained ? " chained" : " unchained"));
+            pc::Vga bulk, bytes;
+            for (pc::Vga* v : {&bulk, &bytes}) {
+                if (chained)
+                    v->bios_set_mode(0x13);
+                else
+                    enter_unchained(*v);
+                v->outw(0x3C4, static_cast<uint16_t>(0x0002 | (mask << 8)));
+                v->write_a000(0xFFF0, 0x55); // a neighbour that must survive
+            }
+            // Runs that wrap at the end of the 64 KiB window.
+            bulk.copy_to_a000(0xFF00, src, 300);
+            bulk.fill_a000(0x1000, 0xAB, 100);
+            for (uint32_t i = 0; i < 300; ++i) bytes.write_a000(0xFF00 + i, src[i]);
+            for (uint32_t i = 0; i < 100; ++i) bytes.write_a000(0x1000 + i, 0xAB);
+            for (int y = 0; y < bulk.gfx_height(); ++y)
+                for (int x = 0; x < 320; ++x)
+                    ASSERT_EQ(bulk.shown_pixel(x, y), bytes.shown_pixel(x, y)) << x << "," << y;
+            for (int plane = 0; plane < 4; ++plane) {
+                bulk.outw(0x3CE, static_cast<uint16_t>(0x0004 | (plane << 8)));
+                bytes.outw(0x3CE, static_cast<uint16_t>(0x0004 | (plane << 8)));
+                for (uint32_t off : {0xFF00u, 0xFFF0u, 0x0020u, 0x1010u})
+                    ASSERT_EQ(bulk.read_a000(off), bytes.read_a000(off)) << plane << " " << off;
+            }
+        }
     }
 }
 
