@@ -1,4 +1,4 @@
-// Record constructors and the game's set-up and board-side operations.
+// Record constructors of the player, square and chance card.
 #include "funks.h"
 
 #include <cstring>

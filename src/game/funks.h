@@ -1,5 +1,5 @@
-// The player, square and chance-card records; board, card and player set-up; board screen,
-// street card and chance cards.
+// The player, square and chance-card records, and the set-up of the board, cards and
+// players (the set-up itself is in tabeller.cpp).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Text output at the cursor or a position, the right-hand panel wipe, key waits and the
-// function-key menu bars (more of the turn actions join this module later).
+// function-key menu bars.
 #pragma once
 
 #include <cstdint>
