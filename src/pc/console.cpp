@@ -41,29 +41,7 @@ void Console::advance_line(bool fill_with_attr) {
 }
 
 void Console::putch(uint8_t c) {
-    int col = vga_.cursor_col();
-    switch (c) {
-    case '\r':
-        vga_.set_cursor(0, vga_.cursor_row());
-        return;
-    case '\n':
-        advance_line(true);
-        return;
-    case '\b':
-        if (col > 0) vga_.set_cursor(col - 1, vga_.cursor_row());
-        return;
-    case '\a':
-        return;
-    default:
-        break;
-    }
-    vga_.put_cell(col, vga_.cursor_row(), {c, attr_});
-    if (++col >= Vga::text_cols) {
-        vga_.set_cursor(0, vga_.cursor_row());
-        advance_line(true);
-    } else {
-        vga_.set_cursor(col, vga_.cursor_row());
-    }
+    output(c, false);
 }
 
 void Console::cputs(const char* s) {
@@ -72,13 +50,17 @@ void Console::cputs(const char* s) {
 }
 
 void Console::teletype(uint8_t c) {
+    output(c, true);
+}
+
+void Console::output(uint8_t c, bool keep_attr) {
     int col = vga_.cursor_col();
     switch (c) {
     case '\r':
         vga_.set_cursor(0, vga_.cursor_row());
         return;
     case '\n':
-        advance_line(false);
+        advance_line(!keep_attr);
         return;
     case '\b':
         if (col > 0) vga_.set_cursor(col - 1, vga_.cursor_row());
@@ -88,10 +70,11 @@ void Console::teletype(uint8_t c) {
     default:
         break;
     }
-    vga_.put_cell(col, vga_.cursor_row(), {c, vga_.cell(col, vga_.cursor_row()).attr});
+    const uint8_t attr = keep_attr ? vga_.cell(col, vga_.cursor_row()).attr : attr_;
+    vga_.put_cell(col, vga_.cursor_row(), {c, attr});
     if (++col >= Vga::text_cols) {
         vga_.set_cursor(0, vga_.cursor_row());
-        advance_line(false);
+        advance_line(!keep_attr);
     } else {
         vga_.set_cursor(col, vga_.cursor_row());
     }

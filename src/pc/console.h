@@ -36,6 +36,9 @@ class Console {
     int rows() const { return vga_.text_rows(); }
     void scroll_up(bool fill_with_attr);
     void advance_line(bool fill_with_attr);
+    // One character at the cursor; the teletype keeps the cell's attribute (and scrolls in
+    // the attribute under the cursor), conio writes its own.
+    void output(uint8_t c, bool keep_attr);
 
     Vga& vga_;
     uint8_t attr_ = 0x07;

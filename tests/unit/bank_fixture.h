@@ -11,6 +11,7 @@
 
 #include "brakvik.h"
 #include "headless/headless_frontend.h"
+#include "machine_fixture.h"
 #include "pc/dos.h"
 #include "pc/keyscript.h"
 #include "pc/machine.h"
@@ -32,49 +33,17 @@ class FrameLog : public frontends::HeadlessFrontend {
     std::vector<std::vector<std::string>> frames;
 };
 
-class GameTest : public ::testing::Test {
+class GameTest : public MachineTestOn<FrameLog> {
   protected:
-    GameTest() : m(fe) {
-        dos::bind(&m);
-        GateInfo = std::make_unique<gate[]>(41);
-        Spillere = std::make_unique<spiller[]>(6);
-        LykkeKort = std::make_unique<kort[]>(50);
-        for (auto& a : Aksjer)
-            a = aksjer();
-        fyropp();
-        settype(NrType);
+    GameTest() {
+        set_up_game_records();
         const char* const navn[10] = {"Blue",  "Pink",   "Green", "Grey",  "Red",
                                       "White", "Yellow", "Brown", "Ships", "Airline"};
         for (int t = 0; t < 10; ++t)
             Aksjer[t].settnavn(navn[t]);
-        AntSpillere = 0;
         dos::textmode(64);
     }
-    ~GameTest() override {
-        GateInfo.reset();
-        Spillere.reset();
-        LykkeKort.reset();
-        dos::bind(nullptr);
-    }
-
-    // Keys in key notation, typed when the program waits for them. When they run out
-    // while the program waits, getch throws pc::ProgramExit{3}.
-    void type(const std::string& notation) {
-        pc::KeyScript s;
-        pc::KeyScriptError err;
-        ASSERT_TRUE(pc::parse_key_script(notation, s, err)) << err.message;
-        m.set_script(std::move(s.keys));
-    }
-
-    // Text of a screen row (1-based), 80 characters, CP437 bytes.
-    std::string row(int y) const {
-        std::string s;
-        for (int x = 0; x < 80; ++x)
-            s += static_cast<char>(m.vga.cell(x, y - 1).ch);
-        return s;
-    }
-    std::string text_at(int x, int y, int len) const { return row(y).substr(x - 1, len); }
-    uint8_t attr_at(int x, int y) const { return m.vga.cell(x - 1, y - 1).attr; }
+    ~GameTest() override { release_game_records(); }
 
     // The texts that stood at (x, y) in the frames shown so far, each `len` long.
     std::vector<std::string> shown_at(int x, int y, int len) const {
@@ -83,7 +52,4 @@ class GameTest : public ::testing::Test {
             out.push_back(f[y - 1].substr(x - 1, len));
         return out;
     }
-
-    FrameLog fe;
-    pc::Machine m;
 };

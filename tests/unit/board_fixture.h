@@ -10,20 +10,10 @@
 class BoardTest : public MachineTest {
   protected:
     BoardTest() {
-        GateInfo = std::make_unique<gate[]>(41);
-        Spillere = std::make_unique<spiller[]>(6);
-        LykkeKort = std::make_unique<kort[]>(50);
-        for (auto& a : Aksjer)
-            a = aksjer();
-        fyropp();
-        settype(NrType);
+        set_up_game_records();
         dos::textmode(64);
     }
-    ~BoardTest() override {
-        GateInfo.reset();
-        Spillere.reset();
-        LykkeKort.reset();
-    }
+    ~BoardTest() override { release_game_records(); }
 
     // Gives square `Pos` to player `Nr` with its houses and hotel.
     static void eie(int Pos, int Nr, int Hus = 0, int Hotell = 0) {

@@ -1,20 +1,28 @@
-// A virtual PC for unit tests: headless, bound to the DOS calls, with helpers to type keys
-// and read the text screen.
+// A virtual PC for unit tests: headless (or any front end a test brings), bound to the DOS
+// calls, with helpers to type keys and read the text screen.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "brakvik.h"
 #include "headless/headless_frontend.h"
 #include "pc/dos.h"
 #include "pc/keyscript.h"
 #include "pc/machine.h"
 
-class MachineTest : public ::testing::Test {
+// Headless without copying standard output to the test's output.
+class QuietHeadless : public frontends::HeadlessFrontend {
+  public:
+    QuietHeadless() : HeadlessFrontend(false) {}
+};
+
+template <typename Frontend = QuietHeadless> class MachineTestOn : public ::testing::Test {
   protected:
-    MachineTest() : fe(false), m(fe) { dos::bind(&m); }
-    ~MachineTest() override { dos::bind(nullptr); }
+    MachineTestOn() { dos::bind(&m); }
+    ~MachineTestOn() override { dos::bind(nullptr); }
 
     // Keys in key notation, typed when the program waits for them.
     void type(const std::string& notation) {
@@ -35,6 +43,27 @@ class MachineTest : public ::testing::Test {
     std::string text_at(int x, int y, int len) const { return row(y).substr(x - 1, len); }
     uint8_t attr_at(int x, int y) const { return m.vga.cell(x - 1, y - 1).attr; }
 
-    frontends::HeadlessFrontend fe;
-    pc::Machine m;
+    Frontend fe;
+    pc::Machine m{fe};
 };
+
+using MachineTest = MachineTestOn<>;
+
+// The records and tables as the game opening sets them up (before names and limits), and
+// their release; the globals live on between tests in one process, so each test starts anew.
+inline void set_up_game_records() {
+    GateInfo = std::make_unique<gate[]>(41);
+    Spillere = std::make_unique<spiller[]>(6);
+    LykkeKort = std::make_unique<kort[]>(50);
+    for (auto& a : Aksjer)
+        a = aksjer();
+    fyropp();
+    settype(NrType);
+}
+
+inline void release_game_records() {
+    AntSpillere = 0;
+    GateInfo.reset();
+    Spillere.reset();
+    LykkeKort.reset();
+}

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "brakvik.h"
+#include "machine_fixture.h"
 #include "funks3_brett.h"
 #include "funks4.h"
 #include "modex.h"
@@ -84,23 +85,14 @@ class Dice : public testing::Test {
   protected:
     Dice() {
         dos::bind(&m);
-        GateInfo = std::make_unique<gate[]>(41);
-        Spillere = std::make_unique<spiller[]>(6);
-        LykkeKort = std::make_unique<kort[]>(50);
-        for (auto& a : Aksjer)
-            a = aksjer();
-        fyropp();
-        settype(NrType);
+        set_up_game_records();
         vgamode();
         for (int y = DiceTop; y <= DiceBottom; ++y)
             for (int x = DiceLeft; x <= DiceRight; ++x)
                 putpixel(static_cast<unsigned>(x), static_cast<unsigned>(y), Face);
     }
     ~Dice() override {
-        AntSpillere = 0;
-        GateInfo.reset();
-        Spillere.reset();
-        LykkeKort.reset();
+        release_game_records();
         dos::bind(nullptr);
     }
 
