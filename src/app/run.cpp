@@ -14,7 +14,7 @@
 #include "brakvik.h"
 #include "headless/headless_frontend.h"
 #include "pc/dos.h"
-#include "pc/keyscript.h"
+#include "app/keyscript.h"
 #include "pc/machine.h"
 #include "terminal/terminal_frontend.h"
 #include "window/window_frontend.h"
@@ -115,15 +115,15 @@ uint32_t clock_seed() {
 } // namespace
 
 int run(const Options& o) {
-    pc::KeyScript script;
+    KeyScript script;
     if (!o.keys_file.empty()) {
         std::string text;
         if (!read_file(o.keys_file, text)) {
             std::fprintf(stderr, "brakvik: cannot read %s\n", o.keys_file.c_str());
             return usage_status;
         }
-        pc::KeyScriptError err;
-        if (!pc::parse_key_script(text, script, err)) {
+        KeyScriptError err;
+        if (!parse_key_script(text, script, err)) {
             std::fprintf(stderr, "brakvik: %s:%d:%d: %s\n", o.keys_file.c_str(), err.line,
                          err.column, err.message.c_str());
             return usage_status;
@@ -138,7 +138,7 @@ int run(const Options& o) {
             std::fprintf(stderr, "brakvik: cannot write %s\n", o.record_file.c_str());
             return usage_status;
         }
-        std::fputs(pc::key_script_header(seed).c_str(), recording.get());
+        std::fputs(key_script_header(seed).c_str(), recording.get());
         std::fflush(recording.get());
     }
 
@@ -154,7 +154,7 @@ int run(const Options& o) {
         dos::set_current_dir(o.data_dir);
         m.set_fixed_seed(seed);
         m.set_script(std::move(script.keys));
-        m.set_recorder(recording.get());
+        if (recording) m.set_key_listener(key_writer(recording.get()));
         try {
             brakvik();
         } catch (const pc::ProgramExit& e) {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "pc/cp437.h"
-#include "pc/keyscript.h"
 
 namespace pc {
 
@@ -27,22 +26,6 @@ void Machine::feed_ahead_keys() {
         if (!keyboard.push(script_[script_pos_])) break;
         ++script_pos_;
     }
-}
-
-void Machine::record(const Key& k) {
-    if (!recorder_) return;
-    const std::string token = key_token(k);
-    if (token.empty()) return;
-    std::string out = k.ahead ? "<ahead>" + token : token;
-    // A line per Enter keeps recordings readable; long runs of other keys wrap too.
-    if (k.ascii == 13 || ++recorded_on_line_ >= 20) {
-        out += '\n';
-        recorded_on_line_ = 0;
-    } else {
-        out += ' ';
-    }
-    std::fputs(out.c_str(), recorder_);
-    std::fflush(recorder_);
 }
 
 int Machine::getch() {
@@ -68,7 +51,7 @@ int Machine::getch() {
         waiting_for_key_ = false;
     }
     const Key k = keyboard.pop();
-    record(k);
+    if (key_listener_) key_listener_(k);
     feed_ahead_keys();
     if (k.ascii == 0) {
         pending_scan_ = k.scan;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -43,8 +44,10 @@ class Machine {
     // A key marked `ahead` goes into the buffer as soon as the key before it was read.
     void set_script(std::vector<Key> keys);
     bool script_pending() const { return script_pos_ < script_.size(); }
-    // Every key read by getch is written here in key notation (null: no recording).
-    void set_recorder(std::FILE* out) { recorder_ = out; }
+    // Called with every key getch reads, typed-ahead mark included (for recording).
+    void set_key_listener(std::function<void(const Key&)> listener) {
+        key_listener_ = std::move(listener);
+    }
 
     int getch();  // ASCII, or 0 followed by the scan code of an extended key
     bool kbhit(); // a byte is waiting; handles pending events, never blocks
@@ -71,15 +74,13 @@ class Machine {
 
   private:
     void feed_ahead_keys();
-    void record(const Key& k);
 
     Frontend& fe_;
     std::optional<uint8_t> pending_scan_;
     bool waiting_for_key_ = false;
     std::vector<Key> script_;
     std::size_t script_pos_ = 0;
-    std::FILE* recorder_ = nullptr;
-    int recorded_on_line_ = 0;
+    std::function<void(const Key&)> key_listener_;
     std::optional<uint32_t> fixed_seed_;
 };
 

@@ -14,7 +14,7 @@
 #include "invariants.h"
 #include "monkey_keys.h"
 #include "pc/dos.h"
-#include "pc/keyscript.h"
+#include "app/keyscript.h"
 #include "pc/machine.h"
 
 namespace monkey {
@@ -158,7 +158,7 @@ GameResult play_game(uint64_t seed, const std::string& data_dir, const GameLimit
     current.result = &r;
     std::FILE* rec = open_memstream(&current.script, &current.script_len);
     const uint32_t game_seed = static_cast<uint32_t>(seed);
-    std::fputs(pc::key_script_header(game_seed).c_str(), rec);
+    std::fputs(app::key_script_header(game_seed).c_str(), rec);
     std::fflush(rec);
 
     reset_game_globals();
@@ -168,7 +168,7 @@ GameResult play_game(uint64_t seed, const std::string& data_dir, const GameLimit
         dos::bind(&m);
         dos::set_current_dir(data_dir);
         m.set_fixed_seed(game_seed);
-        m.set_recorder(rec);
+        m.set_key_listener(app::key_writer(rec));
         try {
             brakvik();
         } catch (const pc::ProgramExit& e) {
@@ -202,9 +202,9 @@ GameResult play_game(uint64_t seed, const std::string& data_dir, const GameLimit
 }
 
 std::string replay_state(const std::string& script, const std::string& data_dir, int& status) {
-    pc::KeyScript keys;
-    pc::KeyScriptError err;
-    if (!pc::parse_key_script(script, keys, err)) {
+    app::KeyScript keys;
+    app::KeyScriptError err;
+    if (!app::parse_key_script(script, keys, err)) {
         status = 2;
         return "script does not parse at " + std::to_string(err.line) + ":" +
                std::to_string(err.column) + ": " + err.message;

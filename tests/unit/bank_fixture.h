@@ -13,7 +13,6 @@
 #include "headless/headless_frontend.h"
 #include "machine_fixture.h"
 #include "pc/dos.h"
-#include "pc/keyscript.h"
 #include "pc/machine.h"
 
 // Headless, and every frame shown (before each pause) kept as 50 rows of text.

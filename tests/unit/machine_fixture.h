@@ -10,7 +10,7 @@
 #include "brakvik.h"
 #include "headless/headless_frontend.h"
 #include "pc/dos.h"
-#include "pc/keyscript.h"
+#include "app/keyscript.h"
 #include "pc/machine.h"
 
 // Headless without copying standard output to the test's output.
@@ -26,9 +26,9 @@ template <typename Frontend = QuietHeadless> class MachineTestOn : public ::test
 
     // Keys in key notation, typed when the program waits for them.
     void type(const std::string& notation) {
-        pc::KeyScript s;
-        pc::KeyScriptError err;
-        ASSERT_TRUE(pc::parse_key_script(notation, s, err)) << err.message;
+        app::KeyScript s;
+        app::KeyScriptError err;
+        ASSERT_TRUE(app::parse_key_script(notation, s, err)) << err.message;
         m.set_script(std::move(s.keys));
     }
 

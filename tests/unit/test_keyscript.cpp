@@ -1,14 +1,14 @@
 // Key notation: what scripts type, where malformed ones fail, and that recordings read back.
 #include <gtest/gtest.h>
 
-#include "pc/keyscript.h"
+#include "app/keyscript.h"
 
 namespace {
 
-std::string typed(const pc::KeyScript& s) {
+std::string typed(const app::KeyScript& s) {
     std::string out;
     for (const pc::Key& k : s.keys)
-        out += (k.ahead ? "^" : "") + pc::key_token(k);
+        out += (k.ahead ? "^" : "") + app::key_token(k);
     return out;
 }
 
@@ -30,17 +30,17 @@ TEST(KeyScript, ParsesNotation) {
         {"", ""},
     };
     for (const Case& c : cases) {
-        pc::KeyScript s;
-        pc::KeyScriptError err;
-        ASSERT_TRUE(pc::parse_key_script(c.script, s, err)) << c.script << ": " << err.message;
+        app::KeyScript s;
+        app::KeyScriptError err;
+        ASSERT_TRUE(app::parse_key_script(c.script, s, err)) << c.script << ": " << err.message;
         EXPECT_EQ(typed(s), c.keys) << c.script;
     }
 }
 
 TEST(KeyScript, ExtendedKeysCarryScanCodes) {
-    pc::KeyScript s;
-    pc::KeyScriptError err;
-    ASSERT_TRUE(pc::parse_key_script("<F1><F10><Enter>", s, err));
+    app::KeyScript s;
+    app::KeyScriptError err;
+    ASSERT_TRUE(app::parse_key_script("<F1><F10><Enter>", s, err));
     EXPECT_EQ(s.keys[0].ascii, 0);
     EXPECT_EQ(s.keys[0].scan, 59);
     EXPECT_EQ(s.keys[1].scan, 68);
@@ -56,9 +56,9 @@ TEST(KeyScript, MalformedScriptsSayWhere) {
         {"<xZZ>", 1, 1},  {"ok \x82", 1, 4},       {"<ahead><ahead>a", 1, 8}, {"a<ahead>", 1, 9},
     };
     for (const Case& c : cases) {
-        pc::KeyScript s;
-        pc::KeyScriptError err;
-        EXPECT_FALSE(pc::parse_key_script(c.script, s, err)) << c.script;
+        app::KeyScript s;
+        app::KeyScriptError err;
+        EXPECT_FALSE(app::parse_key_script(c.script, s, err)) << c.script;
         EXPECT_EQ(err.line, c.line) << c.script;
         EXPECT_EQ(err.column, c.column) << c.script;
         EXPECT_FALSE(err.message.empty());
@@ -66,15 +66,15 @@ TEST(KeyScript, MalformedScriptsSayWhere) {
 }
 
 TEST(KeyScript, SeedHeaderAndRoundTrip) {
-    const std::string rec = pc::key_script_header(4242) + "a <F3> <ahead><x86> <lt> <Space>\n";
-    pc::KeyScript s;
-    pc::KeyScriptError err;
-    ASSERT_TRUE(pc::parse_key_script(rec, s, err)) << err.message;
+    const std::string rec = app::key_script_header(4242) + "a <F3> <ahead><x86> <lt> <Space>\n";
+    app::KeyScript s;
+    app::KeyScriptError err;
+    ASSERT_TRUE(app::parse_key_script(rec, s, err)) << err.message;
     ASSERT_TRUE(s.seed.has_value());
     EXPECT_EQ(*s.seed, 4242u);
     EXPECT_EQ(typed(s), "a<F3>^<x86><lt><Space>");
-    pc::KeyScript plain;
-    ASSERT_TRUE(pc::parse_key_script("# brakvik keys\nabc", plain, err));
+    app::KeyScript plain;
+    ASSERT_TRUE(app::parse_key_script("# brakvik keys\nabc", plain, err));
     EXPECT_FALSE(plain.seed.has_value());
 }
 

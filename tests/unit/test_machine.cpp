@@ -127,7 +127,7 @@ TEST_F(Machine, WordSkipsBlankLinesAndDropsTheRestOfTheLine) {
 TEST_F(Machine, RecordingWritesKeysAsReadWithTypedAheadMarks) {
     std::FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
-    m.set_recorder(f);
+    m.set_key_listener(app::key_writer(f));
     type("x<F3><ahead>y<lt>");
     EXPECT_EQ(dos::getch(), 'x');
     EXPECT_EQ(dos::getch(), 0);

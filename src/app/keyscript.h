@@ -7,12 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include <cstdio>
+#include <functional>
+
 #include "pc/keyboard.h"
 
-namespace pc {
+namespace app {
 
 struct KeyScript {
-    std::vector<Key> keys;
+    std::vector<pc::Key> keys;
     std::optional<uint32_t> seed; // from a first line "# brakvik keys seed=N"
 };
 
@@ -26,9 +29,13 @@ struct KeyScriptError {
 bool parse_key_script(std::string_view text, KeyScript& out, KeyScriptError& err);
 
 // The notation of one key (without any <ahead> mark). Every key a front end delivers has one.
-std::string key_token(const Key& k);
+std::string key_token(const pc::Key& k);
 
 // The first line of a recording.
 std::string key_script_header(uint32_t seed);
 
-} // namespace pc
+// A listener for pc::Machine::set_key_listener that writes each key read to `out` in key
+// notation, typed-ahead keys marked, a line per Enter, flushed at once.
+std::function<void(const pc::Key&)> key_writer(std::FILE* out);
+
+} // namespace app

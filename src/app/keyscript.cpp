@@ -1,11 +1,14 @@
 // Key notation: parsing scripts and writing the tokens of a recording.
-#include "pc/keyscript.h"
+#include "app/keyscript.h"
 
 #include <array>
 #include <charconv>
 #include <cstdio>
 
-namespace pc {
+namespace app {
+
+using pc::Key;
+namespace scan = pc::scan;
 
 namespace {
 
@@ -152,4 +155,21 @@ std::string key_script_header(uint32_t seed) {
     return "# brakvik keys seed=" + std::to_string(seed) + "\n";
 }
 
-} // namespace pc
+std::function<void(const Key&)> key_writer(std::FILE* out) {
+    return [out, on_line = 0](const Key& k) mutable {
+        const std::string token = key_token(k);
+        if (token.empty()) return;
+        std::string text = k.ahead ? "<ahead>" + token : token;
+        // A line per Enter keeps recordings readable; long runs of other keys wrap too.
+        if (k.ascii == 13 || ++on_line >= 20) {
+            text += '\n';
+            on_line = 0;
+        } else {
+            text += ' ';
+        }
+        std::fputs(text.c_str(), out);
+        std::fflush(out);
+    };
+}
+
+} // namespace app
