@@ -214,11 +214,12 @@ bool write_screenshot(const pc::Machine& m, const std::string& path) {
         for (int x = 0; x < w; ++x)
             px[static_cast<std::size_t>(y) * w + x] = vga.shown_pixel(x, y);
     uint8_t pal[768];
-    for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 3; ++c) {
-            const uint8_t v = vga.dac(i, c);
-            pal[3 * i + c] = static_cast<uint8_t>((v << 2) | (v >> 4));
-        }
+    for (int i = 0; i < 256; ++i) {
+        const uint32_t argb = vga.dac_argb(i); // the 6-bit DAC as the monitor shows it
+        pal[3 * i] = static_cast<uint8_t>(argb >> 16);
+        pal[3 * i + 1] = static_cast<uint8_t>(argb >> 8);
+        pal[3 * i + 2] = static_cast<uint8_t>(argb);
+    }
     return frontends::write_png_indexed(path, w, h, px.data(), pal);
 }
 

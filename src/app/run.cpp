@@ -4,18 +4,18 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "app/dumps.h"
+#include "app/keyscript.h"
 #include "brakvik.h"
 #include "headless/headless_frontend.h"
 #include "pc/dos.h"
-#include "app/keyscript.h"
 #include "pc/machine.h"
+#include "pc/random.h"
 #include "terminal/terminal_frontend.h"
 #include "window/window_frontend.h"
 
@@ -107,11 +107,6 @@ std::unique_ptr<pc::Frontend> make_frontend(const Options& o, bool& is_window) {
     return nullptr;
 }
 
-uint32_t clock_seed() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
-}
-
 } // namespace
 
 int run(const Options& o) {
@@ -129,7 +124,7 @@ int run(const Options& o) {
             return usage_status;
         }
     }
-    const uint32_t seed = o.seed ? *o.seed : script.seed ? *script.seed : clock_seed();
+    const uint32_t seed = o.seed ? *o.seed : script.seed ? *script.seed : pc::clock_seed();
 
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> recording(nullptr, std::fclose);
     if (!o.record_file.empty()) {

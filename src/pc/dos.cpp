@@ -169,7 +169,6 @@ bool read_number(int32_t& out) {
     while (*end == ' ')
         ++end;
     if (*end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
-    if (!(*p == '-' || *p == '+' || (*p >= '0' && *p <= '9'))) return false;
     out = static_cast<int32_t>(v);
     return true;
 }

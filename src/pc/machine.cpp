@@ -2,7 +2,6 @@
 // the one place every key is read, so it is also where recording and scripted typing happen.
 #include "pc/machine.h"
 
-#include <chrono>
 #include <string>
 
 #include "pc/cp437.h"
@@ -102,13 +101,7 @@ void Machine::stdout_write(const char* s, std::size_t n) {
 }
 
 uint32_t Machine::randomize() {
-    uint32_t seed;
-    if (fixed_seed_) {
-        seed = *fixed_seed_;
-    } else {
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
-        seed = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
-    }
+    const uint32_t seed = fixed_seed_ ? *fixed_seed_ : clock_seed();
     rng.seed(seed);
     return seed;
 }

@@ -6,6 +6,9 @@
 
 namespace pc {
 
+// A seed from the time of day, as the run-time library's randomize() takes it.
+uint32_t clock_seed();
+
 class Rng {
   public:
     void seed(uint32_t s) { state_ = s; }

@@ -78,7 +78,6 @@ class Vga {
 
     // Raw register access for tests and dumps.
     uint8_t seq_reg(int i) const { return seq_[i & 7]; }
-    uint8_t gc_reg(int i) const { return gc_[i & 15]; }
     uint8_t crtc_reg(int i) const { return crtc_[i & 31]; }
     uint8_t misc_output() const { return misc_; }
 

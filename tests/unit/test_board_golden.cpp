@@ -13,7 +13,7 @@
 namespace {
 
 class BoardGolden : public BoardTest {
-protected:
+  protected:
     BoardGolden() {
         Bilde1 = std::make_unique<uint8_t[]>(64000);
         Bilde2 = std::make_unique<uint8_t[]>(32000);
@@ -25,7 +25,8 @@ protected:
                  std::fread(Pal.get(), 1, 768, board) == 768 &&
                  std::fread(Bilde1.get(), 1, 44800, board) == 44800 &&
                  std::fread(Bilde2.get(), 1, 32000, board) == 32000 &&
-                 std::fseek(font, 800, SEEK_SET) == 0 && std::fread(Caps.get(), 1, 1624, font) == 1624;
+                 std::fseek(font, 800, SEEK_SET) == 0 &&
+                 std::fread(Caps.get(), 1, 1624, font) == 1624;
         for (std::FILE* f : {board, font})
             if (f) std::fclose(f);
     }
@@ -43,12 +44,13 @@ protected:
         p.width = m.vga.gfx_width();
         p.height = m.vga.gfx_height();
         p.pixels.resize(static_cast<std::size_t>(p.width) * p.height);
-        for (int y = 0; y < p.height; ++y) m.vga.shown_row(y, &p.pixels[static_cast<std::size_t>(y) * p.width]);
-        for (int i = 0; i < 256; ++i)
-            for (int c = 0; c < 3; ++c) {
-                const uint8_t v = m.vga.dac(i, c);
-                p.palette.push_back(static_cast<uint8_t>((v << 2) | (v >> 4)));
-            }
+        for (int y = 0; y < p.height; ++y)
+            m.vga.shown_row(y, &p.pixels[static_cast<std::size_t>(y) * p.width]);
+        for (int i = 0; i < 256; ++i) {
+            const uint32_t argb = m.vga.dac_argb(i);
+            for (int shift : {16, 8, 0})
+                p.palette.push_back(static_cast<uint8_t>(argb >> shift));
+        }
         return p;
     }
 
@@ -57,7 +59,9 @@ protected:
 
 TEST_F(BoardGolden, BoardInPlay) {
     ASSERT_TRUE(loaded) << "the generated pictures are missing from " BRAKVIK_BUILD_DIR;
-    const char* names[] = {"Kari", "ola", "P\x91l", "\x8F" "se"}; // Kari, ola, Pæl, Åse
+    const char* names[] = {"Kari", "ola", "P\x91l",
+                           "\x8F"
+                           "se"}; // Kari, ola, Pæl, Åse
     AntSpillere = 4;
     const int positions[] = {12, 12, 31, 40};
     for (int p = 0; p < 4; ++p) {
