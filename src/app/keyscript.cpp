@@ -55,24 +55,33 @@ bool is_self_typing(unsigned char c) {
     return c > ' ' && c < 0x7F && c != '<' && c != '#';
 }
 
-std::optional<uint32_t> header_seed(std::string_view first_line) {
+constexpr std::string_view comfort_word = "comfort";
+
+// The seed and the word after it on a first line "# brakvik keys seed=N [comfort]";
+// anything else there leaves the line a plain comment.
+void read_header(std::string_view first_line, KeyScript& out) {
     constexpr std::string_view prefix = "# brakvik keys seed=";
-    if (first_line.substr(0, prefix.size()) != prefix) return std::nullopt;
-    std::string_view digits = first_line.substr(prefix.size());
-    while (!digits.empty() &&
-           (digits.back() == ' ' || digits.back() == '\r' || digits.back() == '\t'))
-        digits.remove_suffix(1);
+    if (first_line.substr(0, prefix.size()) != prefix) return;
+    std::string_view rest = first_line.substr(prefix.size());
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\r' || rest.back() == '\t'))
+        rest.remove_suffix(1);
+    const std::string_view digits = rest.substr(0, rest.find(' '));
+    std::string_view words = rest.substr(digits.size());
+    while (!words.empty() && words.front() == ' ')
+        words.remove_prefix(1);
+    if (!words.empty() && words != comfort_word) return;
     uint32_t v = 0;
     auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return std::nullopt;
-    return v;
+    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return;
+    out.seed = v;
+    out.input_comfort = words == comfort_word;
 }
 
 } // namespace
 
 bool parse_key_script(std::string_view text, KeyScript& out, KeyScriptError& err) {
     out = KeyScript{};
-    out.seed = header_seed(text.substr(0, text.find('\n')));
+    read_header(text.substr(0, text.find('\n')), out);
     int line = 1;
     std::size_t line_start = 0;
     bool ahead = false;
@@ -175,8 +184,9 @@ std::string key_token(const Key& k) {
     return buf;
 }
 
-std::string key_script_header(uint32_t seed) {
-    return "# brakvik keys seed=" + std::to_string(seed) + "\n";
+std::string key_script_header(uint32_t seed, bool input_comfort) {
+    return "# brakvik keys seed=" + std::to_string(seed) +
+           (input_comfort ? " " + std::string(comfort_word) : std::string()) + "\n";
 }
 
 std::function<void(const Key&)> key_writer(std::FILE* out) {

@@ -17,6 +17,9 @@ namespace app {
 struct KeyScript {
     std::vector<pc::Key> keys;
     std::optional<uint32_t> seed; // from a first line "# brakvik keys seed=N"
+    // "comfort" after the seed: recorded by a player at a keyboard, who had the input
+    // comforts (Esc backs out of dialogs), so that a replay reads the keys the same way.
+    bool input_comfort = false;
 };
 
 struct KeyScriptError {
@@ -32,7 +35,7 @@ bool parse_key_script(std::string_view text, KeyScript& out, KeyScriptError& err
 std::string key_token(const pc::Key& k);
 
 // The first line of a recording.
-std::string key_script_header(uint32_t seed);
+std::string key_script_header(uint32_t seed, bool input_comfort = false);
 
 // A listener for pc::Machine::set_key_listener that writes each key read to `out` in key
 // notation, typed-ahead keys marked, a line per Enter, flushed at once.

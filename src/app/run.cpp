@@ -128,8 +128,6 @@ int run(const Options& o) {
             std::fprintf(stderr, "brakvik: cannot write %s\n", o.record_file.c_str());
             return usage_status;
         }
-        std::fputs(key_script_header(seed).c_str(), recording.get());
-        std::fflush(recording.get());
     }
 
     // Found nowhere: the game itself says so from the current folder (or the one given).
@@ -140,6 +138,10 @@ int run(const Options& o) {
     Video video = Video::automatic;
     std::unique_ptr<pc::Frontend> fe = make_frontend(o, video);
     if (!fe) return usage_status;
+    // A player at the keyboard has the input comforts; a script gets the keys' meaning it was
+    // recorded with.
+    const bool input_comfort =
+        o.keys_file.empty() ? video != Video::headless : script.input_comfort;
 
     int status = 0;
     std::string last_words;
@@ -148,6 +150,11 @@ int run(const Options& o) {
         dos::bind(&m);
         dos::set_current_dir(data_dir);
         m.set_fixed_seed(seed);
+        m.set_input_comfort(input_comfort);
+        if (recording) {
+            std::fputs(key_script_header(seed, input_comfort).c_str(), recording.get());
+            std::fflush(recording.get());
+        }
         m.set_script(std::move(script.keys));
         if (recording) m.set_key_listener(key_writer(recording.get()));
         fresh_keyboard_each_throw(video != Video::headless);

@@ -1,6 +1,7 @@
 // The bank: the price list, the bank menu, the holdings table and the share dialogs.
 #include <cctype>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "brakvik.h"
@@ -31,19 +32,22 @@ std::string boksrad(char Venstre, char Fyll, char Hoeyre) {
 constexpr int32_t MestAntall = INT16_MAX;
 
 // Reads a number from Minst to Mest into the field at (x, y); anything else blanks the
-// field and reads again.
-int lesmellom(int x, int y, int Bredde, int32_t Minst, int32_t Mest) {
+// field and reads again. Nothing when Esc backs out of the dialog.
+std::optional<int> lesmellom(int x, int y, int Bredde, int32_t Minst, int32_t Mest) {
+    Tallfelt Feltet(x, y, Bredde);
     for (;;) {
         int32_t Tall = 0;
-        if (lestall(x, y, Bredde, Tall) == Felt::tall && Tall >= Minst && Tall <= Mest) return Tall;
+        const Felt Svar = Feltet.les(Tall);
+        if (Svar == Felt::esc && input_comfort()) return std::nullopt;
+        if (Svar == Felt::tall && Tall >= Minst && Tall <= Mest) return Tall;
     }
 }
 
 // The stock type at (73, 5) and the count at (73, 6).
-int lestype() {
+std::optional<int> lestype() {
     return lesmellom(73, 5, 3, 0, 9);
 }
-int lesantall(int32_t Mest) {
+std::optional<int> lesantall(int32_t Mest) {
     return lesmellom(73, 6, 5, 0, Mest);
 }
 
@@ -52,6 +56,26 @@ void bankhode(int SpillerNr) {
     textattr(0x2B);
     print(53, 1, "THE BANK");
     aksjeinfo(SpillerNr);
+}
+
+// The two questions of a share dialog, answered: a sale takes at most the holding. Esc in
+// the type leaves the dialog (false); Esc in the count asks both again.
+bool lesvalg(int SpillerNr, bool Salg, const char* Type, const char* Antall, int& Typen,
+             int& Antallet) {
+    for (;;) {
+        bankhode(SpillerNr);
+        textattr(0x2A);
+        print(42, 5, Type);
+        print(42, 6, Antall);
+        textattr(7);
+        const std::optional<int> T = lestype();
+        if (!T) return false;
+        const std::optional<int> N = lesantall(Salg ? Spillere[SpillerNr].Aksjer[*T] : MestAntall);
+        if (!N) continue;
+        Typen = *T;
+        Antallet = *N;
+        return true;
+    }
 }
 
 } // namespace
@@ -130,13 +154,14 @@ void aksjeinfo(int SpillerNr) {
 
 void kjoepaksje(int SpillerNr) {
     spiller& S = Spillere[SpillerNr];
-    bankhode(SpillerNr);
-    textattr(0x2A);
-    print(42, 5, "What type are you bying     :");
-    print(42, 6, "How many do you want to buy :");
-    textattr(7);
-    const int Type = lestype();
-    const int Antall = lesantall(MestAntall);
+    int Type = 0;
+    int Antall = 0;
+    if (!lesvalg(SpillerNr, false,
+                 "What type are you bying     :", "How many do you want to buy :", Type, Antall)) {
+        textattr(0x2B); // as the holdings table leaves it
+        clr40();
+        return;
+    }
     aksjer& A = Aksjer[Type];
     const int32_t Pris = A.pris(Antall);
     textattr(0x2F);
@@ -161,13 +186,14 @@ void kjoepaksje(int SpillerNr) {
 
 void selgaksje(int SpillerNr) {
     spiller& S = Spillere[SpillerNr];
-    bankhode(SpillerNr);
-    textattr(0x2A);
-    print(42, 5, "What type are you selling     :");
-    print(42, 6, "How many do you want to sell  :");
-    textattr(7);
-    const int Type = lestype();
-    const int Antall = lesantall(S.Aksjer[Type]);
+    int Type = 0;
+    int Antall = 0;
+    if (!lesvalg(SpillerNr, true, "What type are you selling     :",
+                 "How many do you want to sell  :", Type, Antall)) {
+        textattr(0x2B); // as the holdings table leaves it
+        clr40();
+        return;
+    }
     const int32_t Inntekt = Aksjer[Type].salg(Antall);
     textattr(0x2F);
     print(42, 8, "You got $ ");

@@ -1,6 +1,7 @@
 // Reading a number into a painted input field, with Esc told apart from refused text.
 #include "funks2_felt.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -36,12 +37,15 @@ bool tolk(const char* Linje, int32_t& Tall) {
 
 } // namespace
 
-Felt lestall(int x, int y, int Bredde, int32_t& Tall) {
-    print(x, y, std::string(static_cast<std::size_t>(Bredde), ' ').c_str());
-    gotoxy(x, y);
+Felt Tallfelt::les(int32_t& Tall) {
+    const int Blank = input_comfort() ? std::max(Bredde, Ekko) : Bredde;
+    print(X, Y, std::string(static_cast<std::size_t>(Blank), ' ').c_str());
+    gotoxy(X, Y);
     char Linje[MestTegn + 1];
-    const int Plass = 80 - x < MestTegn ? 80 - x : MestTegn;
+    const int Plass = 80 - X < MestTegn ? 80 - X : MestTegn;
     const std::size_t Kap = static_cast<std::size_t>(Plass > 0 ? Plass : 0) + 1;
-    if (machine().read_line(Linje, Kap) == pc::LineEnd::escape) return Felt::esc;
+    const pc::LineEnd Slutt = machine().read_line(Linje, Kap);
+    Ekko = wherex() - X;
+    if (Slutt == pc::LineEnd::escape) return Felt::esc;
     return tolk(Linje, Tall) ? Felt::tall : Felt::ugyldig;
 }

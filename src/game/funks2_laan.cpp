@@ -41,9 +41,10 @@ void laan(int SpillerNr) {
     print(42, 5, "How much do you want:");
     textattr(7);
     int32_t Beloep = 0;
+    Tallfelt Feltet(63, 5, 9);
     Felt Svar;
     do {
-        Svar = lestall(63, 5, 9, Beloep);
+        Svar = Feltet.les(Beloep);
     } while (Svar == Felt::ugyldig);
     // Esc borrows nothing, as 0 does.
     if (Svar == Felt::tall) {
@@ -58,12 +59,13 @@ void laan(int SpillerNr) {
 void betallaan(int SpillerNr) {
     spiller& S = Spillere[SpillerNr];
     clr40();
+    Tallfelt Feltet(66, 5, 9);
     for (;;) {
         textattr(0x2E);
         print(42, 5, "How much are you paying:");
         textattr(7);
         int32_t Beloep = 0;
-        const Felt Svar = lestall(66, 5, 9, Beloep);
+        const Felt Svar = Feltet.les(Beloep);
         // With a loan below zero no amount passes the tests below: Esc is the way out,
         // and it pays nothing.
         if (Svar == Felt::esc) break;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "brakvik.h"
 #include "funks2_felt.h"
@@ -46,11 +47,13 @@ void innspillere() {
 
     // Text that is not a number leaves the limit out of range, so it is asked again.
     OGrense = -1000000;
+    Tallfelt Oevre(65, 5, 10);
     while (OGrense < 1000000)
-        lestall(65, 5, 10, OGrense);
+        Oevre.les(OGrense);
     NGrense = 500000;
+    Tallfelt Nedre(65, 6, 10);
     while (NGrense > -500000)
-        lestall(65, 6, 10, NGrense);
+        Nedre.les(NGrense);
 
     textattr(0x2E);
     gotoxy(20, 11);
@@ -67,6 +70,16 @@ void innspillere() {
         gotoxy(21, 11 + Teller);
         textattr(0x40);
         read_word(Navnet + 1, sizeof Navnet - 1);
+        if (input_comfort() && last_line_escaped()) {
+            // Esc takes back the name being typed: its line waits for a first key again.
+            const int Ekko = wherex();
+            textattr(0x07);
+            print(20, 11 + Teller, "          ");
+            textattr(0x2E);
+            if (Ekko > 30) print(30, 11 + Teller, std::string(Ekko - 30, ' ').c_str());
+            gotoxy(20, 11 + Teller);
+            continue;
+        }
         const std::size_t Lengde = strnlen(Navnet, 10);
         std::memcpy(Spillere[Teller].Navn, Navnet, Lengde);
         Spillere[Teller].Navn[Lengde] = '\0';

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,14 @@ namespace {
 
 // Reads a number into the field of Bredde columns at (x, y) until it is one that Godtar
 // takes. Anything else (text, an empty line, a number past 32 bits, a refused value) blanks
-// the field, with whatever the echo wrote beyond it, and the number is read again.
-template <typename Godtar> int32_t lesfelt(int x, int y, int Bredde, Godtar godtar) {
+// the field, with whatever the echo wrote beyond it, and the number is read again. Nothing
+// when Esc backs out of the form.
+template <typename Godtar> std::optional<int32_t> lesfelt(int x, int y, int Bredde, Godtar godtar) {
     for (;;) {
         gotoxy(x, y);
         int32_t Tall = 0;
         if (read_number(Tall) && godtar(Tall)) return Tall;
+        if (last_line_escaped() && input_comfort()) return std::nullopt;
         const int Skrevet = std::max(Bredde, wherex() - x);
         print(x, y, std::string(static_cast<std::size_t>(Skrevet), ' ').c_str());
     }
@@ -76,18 +79,72 @@ int32_t ny_cash(int32_t Cash, int32_t Ut, int32_t Inn) {
     return penger(int64_t{Cash} - Ut + Inn);
 }
 
-} // namespace
-
-void marked(int SpillerNr) {
-    static_cast<void>(SpillerNr); // any two players may trade, not only the one whose turn it is
-    const auto spiller_i_spillet = [](int32_t S) { return S >= 0 && S < AntSpillere; };
-
+// The values of one deal, as the form reads them.
+struct Avtale {
     int Spiller1 = 0;
     int GateNr1 = 0;
     int32_t Cash1 = 0;
     int Spiller2 = 0;
     int GateNr2 = 0;
     int32_t Cash2 = 0;
+};
+
+enum class Skjema { utfylt, forfra, forlat };
+
+bool spiller_i_spillet(int32_t S) {
+    return S >= 0 && S < AntSpillere;
+}
+
+// Reads the six fields into A. Esc in the first field leaves the exchange as it was; in a
+// later one, the form starts again.
+Skjema fyll_ut(Avtale& A) {
+    const std::optional<int32_t> Spiller1 = lesfelt(57, 4, 3, spiller_i_spillet);
+    if (!Spiller1) return Skjema::forlat;
+    A.Spiller1 = *Spiller1;
+    textattr(0x2F);
+    print(57, 4, Spillere[A.Spiller1].Navn);
+    const std::vector<int> Gater1 = listgater(A.Spiller1, "Street ");
+    textattr(7);
+    const std::optional<int32_t> GateNr1 =
+        lesfelt(57, 5, 3, [&](int32_t G) { return blant(Gater1, G); });
+    if (!GateNr1) return Skjema::forfra;
+    A.GateNr1 = *GateNr1;
+    textattr(0x2F);
+    print(57, 5, GateNavn[A.GateNr1].Navn);
+    textattr(7);
+    const std::optional<int32_t> Cash1 = lesfelt(57, 6, 7, hvilken_som_helst);
+    if (!Cash1) return Skjema::forfra;
+    A.Cash1 = *Cash1;
+
+    const std::optional<int32_t> Spiller2 =
+        lesfelt(57, 8, 3, [&](int32_t S) { return spiller_i_spillet(S) && S != A.Spiller1; });
+    if (!Spiller2) return Skjema::forfra;
+    A.Spiller2 = *Spiller2;
+    textattr(0x2F);
+    print(57, 8, Spillere[A.Spiller2].Navn);
+    for (std::size_t i = 0; i < Gater1.size(); ++i)
+        print(40, 20 + static_cast<int>(i), "                              ");
+    const std::vector<int> Gater2 = listgater(A.Spiller2, "Street  ");
+    textattr(7);
+    const std::optional<int32_t> GateNr2 =
+        lesfelt(57, 9, 3, [&](int32_t G) { return blant(Gater2, G); });
+    if (!GateNr2) return Skjema::forfra;
+    A.GateNr2 = *GateNr2;
+    textattr(0x2F);
+    print(57, 9, GateNavn[A.GateNr2].Navn);
+    textattr(7);
+    const std::optional<int32_t> Cash2 = lesfelt(57, 10, 7, hvilken_som_helst);
+    if (!Cash2) return Skjema::forfra;
+    A.Cash2 = *Cash2;
+    return Skjema::utfylt;
+}
+
+} // namespace
+
+void marked(int SpillerNr) {
+    static_cast<void>(SpillerNr); // any two players may trade, not only the one whose turn it is
+
+    Avtale A;
     for (;;) {
         clr40();
         textattr(0x2B);
@@ -113,50 +170,33 @@ void marked(int SpillerNr) {
         for (int y : {6, 10})
             print(57, y, "       ");
 
-        Spiller1 = lesfelt(57, 4, 3, spiller_i_spillet);
-        textattr(0x2F);
-        print(57, 4, Spillere[Spiller1].Navn);
-        const std::vector<int> Gater1 = listgater(Spiller1, "Street ");
-        textattr(7);
-        GateNr1 = lesfelt(57, 5, 3, [&](int32_t G) { return blant(Gater1, G); });
-        textattr(0x2F);
-        print(57, 5, GateNavn[GateNr1].Navn);
-        textattr(7);
-        Cash1 = lesfelt(57, 6, 7, hvilken_som_helst);
-
-        Spiller2 =
-            lesfelt(57, 8, 3, [&](int32_t S) { return spiller_i_spillet(S) && S != Spiller1; });
-        textattr(0x2F);
-        print(57, 8, Spillere[Spiller2].Navn);
-        for (std::size_t i = 0; i < Gater1.size(); ++i)
-            print(40, 20 + static_cast<int>(i), "                              ");
-        const std::vector<int> Gater2 = listgater(Spiller2, "Street  ");
-        textattr(7);
-        GateNr2 = lesfelt(57, 9, 3, [&](int32_t G) { return blant(Gater2, G); });
-        textattr(0x2F);
-        print(57, 9, GateNavn[GateNr2].Navn);
-        textattr(7);
-        Cash2 = lesfelt(57, 10, 7, hvilken_som_helst);
-
+        const Skjema Utfall = fyll_ut(A);
+        // The panel is cleared in the colours the summary leaves, as after an answer.
         textattr(0x2B);
+        if (Utfall == Skjema::forlat) {
+            clr40();
+            return;
+        }
+        if (Utfall == Skjema::forfra) continue;
+
         clr40();
-        oppsummer(12, Spiller2, GateNr1, Cash1);
-        oppsummer(GateNr2 != 0 ? 14 : 16, Spiller1, GateNr2, Cash2);
+        oppsummer(12, A.Spiller2, A.GateNr1, A.Cash1);
+        oppsummer(A.GateNr2 != 0 ? 14 : 16, A.Spiller1, A.GateNr2, A.Cash2);
         print(40, 18, "Is this correct (Y/N)");
         const int Svar = getch();
         if (Svar == 0) getch(); // an extended key is one key: its scan code goes with it
         if (Svar == 'y' || Svar == 'Y') break;
     }
 
-    if (GateNr1 != 0) {
-        GateInfo[GateNr1].Spiller = static_cast<int16_t>(Spiller2);
-        GateInfo[GateNr1].Ut = Cash2;
+    if (A.GateNr1 != 0) {
+        GateInfo[A.GateNr1].Spiller = static_cast<int16_t>(A.Spiller2);
+        GateInfo[A.GateNr1].Ut = A.Cash2;
     }
-    if (GateNr2 != 0) {
-        GateInfo[GateNr2].Spiller = static_cast<int16_t>(Spiller1);
-        GateInfo[GateNr2].Ut = Cash1;
+    if (A.GateNr2 != 0) {
+        GateInfo[A.GateNr2].Spiller = static_cast<int16_t>(A.Spiller1);
+        GateInfo[A.GateNr2].Ut = A.Cash1;
     }
-    Spillere[Spiller1].Cash = ny_cash(Spillere[Spiller1].Cash, Cash1, Cash2);
-    Spillere[Spiller2].Cash = ny_cash(Spillere[Spiller2].Cash, Cash2, Cash1);
+    Spillere[A.Spiller1].Cash = ny_cash(Spillere[A.Spiller1].Cash, A.Cash1, A.Cash2);
+    Spillere[A.Spiller2].Cash = ny_cash(Spillere[A.Spiller2].Cash, A.Cash2, A.Cash1);
     clr40();
 }

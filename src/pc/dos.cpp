@@ -11,6 +11,7 @@ namespace dos {
 
 namespace {
 pc::Machine* bound = nullptr;
+bool line_escaped = false;
 std::string current_dir = ".";
 
 // Formats into a buffer large enough for every message the game writes; longer text is cut.
@@ -159,7 +160,8 @@ void fmemcpy(unsigned seg, unsigned off, const uint8_t* src, unsigned n) {
 bool read_number(int32_t& out) {
     // Room for "-2147483648" and a little slack; the field on screen is ten columns.
     char line[16];
-    if (bound->read_line(line, sizeof line) == pc::LineEnd::escape) return false;
+    line_escaped = bound->read_line(line, sizeof line) == pc::LineEnd::escape;
+    if (line_escaped) return false;
     const char* p = line;
     while (*p == ' ')
         ++p;
@@ -180,7 +182,11 @@ void read_word(char* buf, std::size_t cap) {
     for (;;) {
         char line[128];
         const std::size_t line_cap = cap < sizeof line ? cap : sizeof line;
-        bound->read_line(line, line_cap);
+        line_escaped = bound->read_line(line, line_cap) == pc::LineEnd::escape;
+        if (line_escaped && bound->input_comfort()) {
+            buf[0] = '\0';
+            return;
+        }
         const char* p = line;
         while (*p == ' ')
             ++p;
@@ -193,6 +199,14 @@ void read_word(char* buf, std::size_t cap) {
         buf[n] = '\0';
         return;
     }
+}
+
+bool last_line_escaped() {
+    return line_escaped;
+}
+
+bool input_comfort() {
+    return bound->input_comfort();
 }
 
 void set_current_dir(std::string dir) {

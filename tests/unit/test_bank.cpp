@@ -342,3 +342,47 @@ TEST_F(BankTest, SaleWaitsForAKeyThenWipesThePanel) {
     EXPECT_EQ(text_at(40, 8, 38), std::string(38, ' '));
     EXPECT_EQ(text_at(30, 24, 48), std::string(48, ' '));
 }
+
+TEST_F(BankTest, ForAPlayerEscBacksOutOfTheShareDialogs) {
+    m.set_input_comfort(true);
+    Spillere[0].Aksjer[3] = 10;
+    stock3(100.0f, 90.0f, 1000);
+    const int32_t cash = Spillere[0].Cash;
+    struct Case {
+        const char* name;
+        void (*dialog)(int);
+    };
+    for (const Case& c : {Case{"purchase", kjoepaksje}, Case{"sale", selgaksje}}) {
+        SCOPED_TRACE(c.name);
+        // Esc in the type leaves at once; Esc in the count asks both again.
+        type("<Esc>");
+        c.dialog(0);
+        EXPECT_EQ(text_at(42, 5, 36), std::string(36, ' ')) << "the panel is cleared";
+        EXPECT_EQ(attr_at(42, 5), 0x2B);
+        type("3<Enter>4<Esc>");
+        EXPECT_THROW(c.dialog(0), pc::ProgramExit);
+        EXPECT_EQ(text_at(73, 5, 7), "       ");
+        EXPECT_EQ(text_at(73, 6, 7), "       ");
+        EXPECT_EQ(dos::wherex(), 73);
+        EXPECT_EQ(dos::wherey(), 5);
+        type("3<Enter>4<Esc><Esc>");
+        c.dialog(0);
+        EXPECT_EQ(Spillere[0].Cash, cash);
+        EXPECT_EQ(Spillere[0].Aksjer[3], 10);
+        EXPECT_EQ(Aksjer[3].Volum, 1000);
+    }
+    // Scripts keep the keys' first meaning: Esc is a refused value, read again.
+    m.set_input_comfort(false);
+    type("<Esc>");
+    EXPECT_THROW(kjoepaksje(0), pc::ProgramExit);
+}
+
+TEST_F(BankTest, ForAPlayerARefusedNumberIsBlankedAsWideAsItsEcho) {
+    for (const bool comfort : {true, false}) {
+        SCOPED_TRACE(comfort ? "a player" : "a script");
+        m.set_input_comfort(comfort);
+        type("12345<Enter>");
+        EXPECT_THROW(kjoepaksje(0), pc::ProgramExit);
+        EXPECT_EQ(text_at(73, 5, 5), comfort ? "     " : "   45");
+    }
+}

@@ -133,3 +133,31 @@ TEST_F(EntryTest, NextNameLineWaitsAtColumn20) {
     EXPECT_EQ(dos::wherex(), 20);
     EXPECT_EQ(dos::wherey(), 12);
 }
+
+TEST_F(EntryTest, ForAPlayerEscTakesBackTheNameBeingTyped) {
+    m.set_input_comfort(true);
+    type("1000000<Enter>-500000<Enter>Danielsenxyz<Esc>Eve<Enter>Bob<Enter><Enter>");
+    innspillere();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Eve", "Bob"}));
+    EXPECT_EQ(text_at(20, 11, 13), "Eve          ") << "the longer name is wiped";
+    for (int x = 23; x <= 29; ++x)
+        EXPECT_EQ(attr_at(x, 11), 0x07) << "the field as it was painted, column " << x;
+    EXPECT_EQ(attr_at(30, 11), 0x2E);
+
+    // Scripts keep the keys' first meaning: Esc ends the name like Enter.
+    m.set_input_comfort(false);
+    type("1000000<Enter>-500000<Enter>Dan<Esc>Eve<Enter><Enter>");
+    innspillere();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Dan", "Eve"}));
+}
+
+TEST_F(EntryTest, ForAPlayerARefusedLimitIsBlankedAsWideAsItsEcho) {
+    for (const bool comfort : {true, false}) {
+        SCOPED_TRACE(comfort ? "a player" : "a script");
+        m.set_input_comfort(comfort);
+        dos::clrscr();
+        type("150000099991<Enter>");
+        EXPECT_THROW(innspillere(), pc::ProgramExit); // waits in the field again
+        EXPECT_EQ(text_at(65, 5, 12), comfort ? "            " : "          91");
+    }
+}

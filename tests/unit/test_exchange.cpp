@@ -221,3 +221,37 @@ TEST_F(ExchangeTest, CashSaturatesAtTheMoneyBounds) {
     EXPECT_EQ(Spillere[0].Cash, INT32_MAX);
     EXPECT_EQ(Spillere[1].Cash, INT32_MIN);
 }
+
+TEST_F(ExchangeTest, ForAPlayerEscBacksOut) {
+    m.set_input_comfort(true);
+    const int32_t cash0 = Spillere[0].Cash;
+    const int32_t cash1 = Spillere[1].Cash;
+    // Esc in the first field leaves with the panel cleared as after a deal.
+    EXPECT_TRUE(run("<Esc>"));
+    EXPECT_EQ(text_at(45, 2, 8), "        ");
+    EXPECT_EQ(attr_at(45, 2), 0x2B);
+    // Esc in any later field starts the form again, empty.
+    const char* const later[] = {"0<Enter><Esc>", "0<Enter>2<Enter><Esc>",
+                                 "0<Enter>2<Enter>500<Enter><Esc>",
+                                 "0<Enter>2<Enter>500<Enter>1<Enter><Esc>",
+                                 "0<Enter>2<Enter>500<Enter>1<Enter>7<Enter><Esc>"};
+    for (const char* keys : later) {
+        SCOPED_TRACE(keys);
+        EXPECT_FALSE(run(keys));
+        EXPECT_EQ(text_at(45, 2, 8), "EXCHANGE");
+        EXPECT_EQ(text_at(57, 4, 10), std::string(10, ' '));
+        EXPECT_EQ(text_at(40, 20, 30), std::string(30, ' ')) << "no list of squares";
+        EXPECT_EQ(dos::wherex(), 57);
+        EXPECT_EQ(dos::wherey(), 4);
+    }
+    EXPECT_TRUE(run("0<Enter>2<Enter>500<Enter>1<Enter>7<Enter><Esc><Esc>"));
+    EXPECT_EQ(GateInfo[2].Spiller, 0);
+    EXPECT_EQ(GateInfo[7].Spiller, 1);
+    EXPECT_EQ(Spillere[0].Cash, cash0);
+    EXPECT_EQ(Spillere[1].Cash, cash1);
+
+    // Scripts keep the keys' first meaning: Esc is a refused value, read again.
+    m.set_input_comfort(false);
+    EXPECT_FALSE(run("<Esc>"));
+    EXPECT_EQ(dos::wherey(), 4);
+}

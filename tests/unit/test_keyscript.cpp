@@ -1,6 +1,9 @@
 // Key notation: what scripts type, where malformed ones fail, and that recordings read back.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "app/keyscript.h"
 
 namespace {
@@ -100,6 +103,31 @@ TEST(KeyScript, SeedHeaderAndRoundTrip) {
     app::KeyScript plain;
     ASSERT_TRUE(app::parse_key_script("# brakvik keys\nabc", plain, err));
     EXPECT_FALSE(plain.seed.has_value());
+}
+
+TEST(KeyScript, ComfortWordAfterTheSeed) {
+    struct Case {
+        std::string first_line;
+        std::optional<uint32_t> seed;
+        bool comfort;
+    };
+    const Case cases[] = {
+        {app::key_script_header(7, true), 7, true},
+        {app::key_script_header(7), 7, false},
+        {"# brakvik keys seed=7 comfort \r\n", 7, true},
+        {"# brakvik keys seed=7 comfy\n", std::nullopt, false},
+        {"# brakvik keys seed=7 comfort more\n", std::nullopt, false},
+        {"# brakvik keys seed= comfort\n", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first_line);
+        app::KeyScript s;
+        app::KeyScriptError err;
+        ASSERT_TRUE(app::parse_key_script(c.first_line + "a", s, err)) << err.message;
+        EXPECT_EQ(s.seed, c.seed);
+        EXPECT_EQ(s.input_comfort, c.comfort);
+        EXPECT_EQ(typed(s), "a");
+    }
 }
 
 } // namespace
