@@ -129,6 +129,11 @@ std::optional<int> parse_options(int argc, char** argv, Options& out) {
         ->option_text("N");
     cli.add_flag("--fullscreen", out.fullscreen, "start in fullscreen");
     cli.add_flag("--integer-scale", out.integer_scale, "scale the window picture by whole numbers");
+    cli.add_option("--cpu-delay", out.cpu_delay_ms,
+                   "pause before each key a computer player types, in a window or a terminal "
+                   "(default 500)")
+        ->check(CLI::Range(0, 60000))
+        ->option_text("MS");
     cli.add_option("--term-gfx", out.term_gfx,
                    "graphics in the terminal: auto (ask it, default), kitty, sixel, blocks")
         ->transform(one_of(Choices<TermGfx>{{"auto", TermGfx::automatic},

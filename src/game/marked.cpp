@@ -78,6 +78,8 @@ int32_t ny_cash(int32_t Cash, int32_t Ut, int32_t Inn) {
 
 } // namespace
 
+Avtale Forslag;
+
 void marked(int SpillerNr) {
     static_cast<void>(SpillerNr); // any two players may trade, not only the one whose turn it is
     const auto spiller_i_spillet = [](int32_t S) { return S >= 0 && S < AntSpillere; };
@@ -143,6 +145,7 @@ void marked(int SpillerNr) {
         oppsummer(12, Spiller2, GateNr1, Cash1);
         oppsummer(GateNr2 != 0 ? 14 : 16, Spiller1, GateNr2, Cash2);
         print(40, 18, "Is this correct (Y/N)");
+        Forslag = Avtale{Spiller1, GateNr1, Cash1, Spiller2, GateNr2, Cash2};
         const int Svar = getch();
         if (Svar == 0) getch(); // an extended key is one key: its scan code goes with it
         if (Svar == 'y' || Svar == 'Y') break;
