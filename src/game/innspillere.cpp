@@ -16,14 +16,14 @@ namespace {
 // What the first key of a name line asks for: F2 (a port's key) makes a computer player.
 constexpr int MaskinTast = -2;
 
-// The first key of a name: Enter (13) ends the list; F2 makes the player a computer; any
-// other extended key or a control key is not a character a name can start with, so it is
-// passed over.
+// The first key of a name: Enter (13) ends the list; F2 as the line's very first key makes
+// a computer player; any other extended key, or F2 after a key passed over, or a control key
+// is not a character a name can start with, so it is passed over.
 int foerstetegn() {
-    for (;;) {
+    for (bool Foerste = true;; Foerste = false) {
         const int c = getch();
         if (c == 0) {
-            if (getch() == 60) return MaskinTast;
+            if (getch() == 60 && Foerste) return MaskinTast;
             continue;
         }
         if (c == 13 || (c >= ' ' && c != 127)) return c;
