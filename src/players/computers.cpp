@@ -136,6 +136,17 @@ std::optional<pc::Key> Computers::key_for(pc::Machine& m, bool free) {
     }
     last_field_ = Field::none;
 
+    // The exchange form in its own turn (it never asks for it): a deal of nothing with the
+    // next player, which it then takes, leads out of it.
+    if (shows(m, 45, 2, "EXCHANGE") && m.vga.cursor_col() == 56) {
+        const int row = m.vga.cursor_row() + 1;
+        const int me = SpillerNr;
+        type_number(row == 4 ? me : row == 8 ? (me + 1) % AntSpillere : 0);
+        const pc::Key k = pending_.front();
+        pending_.pop_front();
+        return k;
+    }
+
     if (shows(m, 42, 8, "Return         R") && cursor_at(m, 58, 8)) {
         switch (plan_.act) {
         case Plan::Act::borrow:

@@ -8,6 +8,7 @@
 
 #include "bank_fixture.h"
 #include "marked.h"
+#include "players/computers.h"
 #include "players/price_watch.h"
 #include "players/strategy.h"
 
@@ -161,6 +162,21 @@ TEST_F(Strategy, SharesFollowTheWalkSeen) {
     // Spare cash only (it is not behind): 50000 less its reserve, at 120 a share.
     const int32_t spare = 50000 - players::reserve(0);
     EXPECT_EQ(plan.count, spare / 120);
+}
+
+TEST_F(Strategy, AComputerInTheExchangeFormLeavesItByADealOfNothing) {
+    // It never asks for the form; should it ever stand in it, it gets out by itself.
+    players::Computers cpu;
+    m.set_key_source(&cpu);
+    SpillerSlag[0] = Spillerslag::maskin;
+    SpillerNr = 0;
+    Spillere[0].Cash = 1234;
+    marked(0);
+    m.set_key_source(nullptr);
+    SpillerSlag[0] = Spillerslag::person;
+    EXPECT_EQ(Spillere[0].Cash, 1234);
+    EXPECT_EQ(Forslag.Spiller1, 0);
+    EXPECT_EQ(Forslag.Spiller2, 1);
 }
 
 TEST(PriceWatch, WalksAndWhatIsLeftOfThem) {
