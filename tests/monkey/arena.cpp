@@ -41,13 +41,6 @@ pc::Key greedy_key(int p) {
     return fkey(1);
 }
 
-KeyMonkey::Screen seen(const pc::Machine& m) {
-    if (!players::play_screen(m)) return KeyMonkey::Screen::other;
-    if (players::shows(m, 40, 18, "Is this correct (Y/N)")) return KeyMonkey::Screen::yes_no;
-    if (players::shows(m, 45, 2, "EXCHANGE")) return KeyMonkey::Screen::exchange;
-    return KeyMonkey::Screen::other;
-}
-
 class ArenaHands : public pc::KeySource {
   public:
     ArenaHands(const std::vector<Kind>& seats, uint64_t seed) : seats_(seats), monkey_(seed) {
@@ -78,7 +71,7 @@ class ArenaHands : public pc::KeySource {
         const int p = SpillerNr;
         const Kind kind = p >= 0 && p < static_cast<int>(seats_.size()) ? seats_[p] : Kind::f1;
         // Announcements (thrown out, the winner, the graph) take any key.
-        if (kind == Kind::monkey) return monkey_.next(seen(m));
+        if (kind == Kind::monkey) return monkey_.next(screen_seen(m));
         if (!players::play_screen(m)) return fkey(1);
         if (kind == Kind::greedy) return greedy_key(p);
         return fkey(1);

@@ -23,16 +23,16 @@
 
 namespace monkey {
 
-namespace {
-
 // The exchange form: its title, and its last question at column 40 of row 18.
-KeyMonkey::Screen seen(const pc::Machine& m) {
+KeyMonkey::Screen screen_seen(const pc::Machine& m) {
     using players::shows;
     if (!players::play_screen(m)) return KeyMonkey::Screen::other;
     if (shows(m, 40, 18, "Is this correct (Y/N)")) return KeyMonkey::Screen::yes_no;
     if (shows(m, 45, 2, "EXCHANGE")) return KeyMonkey::Screen::exchange;
     return KeyMonkey::Screen::other;
 }
+
+namespace {
 
 // The first key of a name line on the entry screen.
 bool name_line_start(const pc::Machine& m) {
@@ -71,7 +71,7 @@ class MonkeyHands : public pc::KeySource {
             if (name_line_start(m) && choice_.chance(limits_.computer_per_mille))
                 k = pc::Key{0, static_cast<uint8_t>(pc::scan::f1 + 1)};
             else
-                k = hands_.next(seen(m));
+                k = hands_.next(screen_seen(m));
         }
         if (k) {
             ++keys_;

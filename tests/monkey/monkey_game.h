@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "monkey_keys.h"
+
+namespace pc {
+class Machine;
+}
+
 namespace monkey {
 
 struct GameLimits {
@@ -34,6 +40,9 @@ struct GameResult {
 // Plays the game with this seed (the game's random generator and the monkey's hands both
 // start from it), with the picture files in data_dir.
 GameResult play_game(uint64_t seed, const std::string& data_dir, const GameLimits& limits);
+
+// What the monkey sees on the machine's screen: the exchange form, its question, or other.
+KeyMonkey::Screen screen_seen(const pc::Machine& m);
 
 // The game's globals back to their start values, as a fresh process has them.
 void reset_game_globals();

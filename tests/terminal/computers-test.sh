@@ -23,12 +23,7 @@ wait_for_turn() {
 }
 
 open_terminal
-t send-keys -t game "'$brakvik' --video=terminal --data='$data' --seed=2 --cpu-delay=700 --record=keys.rec; echo status=\$?" Enter
-wait_for "Press SPACE for more"
-t send-keys -t game Space
-wait_for "Halvard Skjelbre."
-t send-keys -t game Space
-wait_for "Enter the upper limit"
+start_at_entry --seed=2 --cpu-delay=700
 wait_for "F2 as the first key of a name: a computer player."
 # Typed in pieces: the keyboard holds 15 keys.
 t send-keys -t game 1000000 Enter
