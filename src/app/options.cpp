@@ -20,7 +20,8 @@ namespace {
 
 const char* const key_help = R"(
 Keys: F1-F10 as the menu bar shows them; letters, digits, Enter, Backspace and Esc when
-the game asks for a number or a name; Space turns the help pages.
+the game asks for a number or a name; Space turns the help pages; F2 as the first key of a
+name line on the entry screen makes that player a computer player.
 Window: Alt+Enter or F11 toggles fullscreen, F12 saves a screenshot (PNG) here.
 Terminal: Esc then 1..9, 0 types F1..F10 (for terminals that keep F1, F10 or F11 for
 themselves); Ctrl+L redraws, Ctrl+Z suspends, Ctrl+C ends the game. Play needs 80x50.
@@ -129,6 +130,11 @@ std::optional<int> parse_options(int argc, char** argv, Options& out) {
         ->option_text("N");
     cli.add_flag("--fullscreen", out.fullscreen, "start in fullscreen");
     cli.add_flag("--integer-scale", out.integer_scale, "scale the window picture by whole numbers");
+    cli.add_option("--cpu-delay", out.cpu_delay_ms,
+                   "pause before each key a computer player types, in a window or a terminal "
+                   "(default 500)")
+        ->check(CLI::Range(0, 60000))
+        ->option_text("MS");
     cli.add_option("--term-gfx", out.term_gfx,
                    "graphics in the terminal: auto (ask it, default), kitty, sixel, blocks")
         ->transform(one_of(Choices<TermGfx>{{"auto", TermGfx::automatic},

@@ -22,6 +22,7 @@ struct Options {
     int scale = 0; // 0: fit the desktop
     bool fullscreen = false;
     bool integer_scale = false;
+    int cpu_delay_ms = 500; // before each key of a computer player (window, terminal)
     TermGfx term_gfx = TermGfx::automatic; // pictures in the terminal; automatic: ask it
     std::string argv0;                     // how the program was started, to find it on disk
 };

@@ -18,6 +18,7 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/random.h"
+#include "players/computers.h"
 #include "terminal/terminal_frontend.h"
 #include "window/window_frontend.h"
 
@@ -147,6 +148,10 @@ int run(const Options& o) {
     std::string last_words;
     {
         pc::Machine m(*fe);
+        players::Computers computers;
+        m.set_key_source(&computers);
+        // Headless runs are for scripts and tests: no one to follow the computers there.
+        m.set_source_pause_ms(video == Video::headless ? 0 : static_cast<uint32_t>(o.cpu_delay_ms));
         dos::bind(&m);
         dos::set_current_dir(data_dir);
         m.set_fixed_seed(seed);

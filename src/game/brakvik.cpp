@@ -40,6 +40,7 @@ int16_t NrType[41];
 aksjer Aksjer[10];
 int32_t Resultater[6][320];
 std::unique_ptr<uint8_t[]> Caps;
+Spillerslag SpillerSlag[6];
 
 std::unique_ptr<uint8_t[]> Bilde1;
 std::unique_ptr<uint8_t[]> Bilde2;

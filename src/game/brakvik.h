@@ -29,6 +29,11 @@ extern aksjer Aksjer[10];
 extern int32_t Resultater[6][320];
 extern std::unique_ptr<uint8_t[]> Caps; // 1624 bytes of font
 
+// The port's computer players: what kind of player each of the six is. Set when the entry
+// screen is done (all people while it is being filled in); the players' library reads it.
+enum class Spillerslag : uint8_t { person = 0, maskin = 1 };
+extern Spillerslag SpillerSlag[6];
+
 // Values of the entry point that the opening and the turn cycle share.
 extern std::unique_ptr<uint8_t[]> Bilde1; // 64000 bytes, board rows 0..139
 extern std::unique_ptr<uint8_t[]> Bilde2; // 32000 bytes, board rows 140..239

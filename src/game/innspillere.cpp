@@ -14,18 +14,26 @@ using namespace dos;
 
 namespace {
 
-// The first key of a name: Enter (13) ends the list; an extended key or a control key is
-// not a character a name can start with, so it is passed over.
+// What the first key of a name line asks for: F2 (a port's key) makes a computer player.
+constexpr int MaskinTast = -2;
+
+// The first key of a name: Enter (13) ends the list; F2 as the line's very first key makes
+// a computer player; any other extended key, or F2 after a key passed over, or a control key
+// is not a character a name can start with, so it is passed over.
 int foerstetegn() {
-    for (;;) {
+    for (bool Foerste = true;; Foerste = false) {
         const int c = getch();
         if (c == 0) {
-            getch();
+            if (getch() == 60 && Foerste) return MaskinTast;
             continue;
         }
         if (c == 13 || (c >= ' ' && c != 127)) return c;
     }
 }
+
+// A computer player's name by its line: letters the board font draws, ten at most, and
+// no two alike.
+const char* const MaskinNavn[6] = {"Robot", "Droid", "Golem", "Cyborg", "Automat", "Android"};
 
 } // namespace
 
@@ -35,6 +43,7 @@ void innspillere() {
     print(10, 5, "Enter the upper limit for result (min 1,000,000)     :");
     print(10, 6, "Enter the lower limit for result (max -500,000)      :");
     print(10, 10, "Enter the names of the players (atleast two).");
+    print(10, 18, "F2 as the first key of a name: a computer player.");
     for (int i = 0; i < 6; ++i) {
         gotoxy(10, 11 + i);
         cprintf("Player %d:", i + 1);
@@ -59,26 +68,41 @@ void innspillere() {
     gotoxy(20, 11);
     // Counted afresh on every screen, so Enter on the first line gives no players.
     AntSpillere = 0;
+    // Computers take their turns once the players are known; while the screen is filled in,
+    // the keyboard is the people's.
+    Spillerslag Slag[6] = {};
+    for (Spillerslag& S : SpillerSlag)
+        S = Spillerslag::person;
     for (int Teller = 0; Teller < 6;) {
         const int Tegn = foerstetegn();
         if (Tegn == 13) break;
         // The first character and up to 18 more: never more than the buffer holds.
         char Navnet[20];
-        Navnet[0] = static_cast<char>(Tegn);
-        textattr(0x07);
-        putch(Tegn);
-        gotoxy(21, 11 + Teller);
-        textattr(0x40);
-        read_word(Navnet + 1, sizeof Navnet - 1);
-        if (input_comfort() && last_line_escaped()) {
-            // Esc takes back the name being typed: its line waits for a first key again.
-            const int Ekko = wherex();
+        if (Tegn == MaskinTast) {
+            // Written as if typed: the first letter grey on black, the rest black on red.
+            std::strcpy(Navnet, MaskinNavn[Teller]);
+            Slag[Teller] = Spillerslag::maskin;
             textattr(0x07);
-            print(20, 11 + Teller, "          ");
-            textattr(0x2E);
-            if (Ekko > 30) print(30, 11 + Teller, std::string(Ekko - 30, ' ').c_str());
-            gotoxy(20, 11 + Teller);
-            continue;
+            putch(Navnet[0]);
+            textattr(0x40);
+            print(Navnet + 1);
+        } else {
+            Navnet[0] = static_cast<char>(Tegn);
+            textattr(0x07);
+            putch(Tegn);
+            gotoxy(21, 11 + Teller);
+            textattr(0x40);
+            read_word(Navnet + 1, sizeof Navnet - 1);
+            if (input_comfort() && last_line_escaped()) {
+                // Esc takes back the name being typed: its line waits for a first key again.
+                const int Ekko = wherex();
+                textattr(0x07);
+                print(20, 11 + Teller, "          ");
+                textattr(0x2E);
+                if (Ekko > 30) print(30, 11 + Teller, std::string(Ekko - 30, ' ').c_str());
+                gotoxy(20, 11 + Teller);
+                continue;
+            }
         }
         const std::size_t Lengde = strnlen(Navnet, 10);
         std::memcpy(Spillere[Teller].Navn, Navnet, Lengde);
@@ -87,4 +111,5 @@ void innspillere() {
         gotoxy(20, 11 + Teller);
         AntSpillere = static_cast<int16_t>(Teller);
     }
+    std::memcpy(SpillerSlag, Slag, sizeof Slag);
 }

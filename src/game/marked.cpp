@@ -79,15 +79,6 @@ int32_t ny_cash(int32_t Cash, int32_t Ut, int32_t Inn) {
     return penger(int64_t{Cash} - Ut + Inn);
 }
 
-// The values of one deal, as the form reads them.
-struct Avtale {
-    int Spiller1 = 0;
-    int GateNr1 = 0;
-    int32_t Cash1 = 0;
-    int Spiller2 = 0;
-    int GateNr2 = 0;
-    int32_t Cash2 = 0;
-};
 
 enum class Skjema { utfylt, forfra, forlat };
 
@@ -141,6 +132,8 @@ Skjema fyll_ut(Avtale& A) {
 
 } // namespace
 
+Avtale Forslag;
+
 void marked(int SpillerNr) {
     static_cast<void>(SpillerNr); // any two players may trade, not only the one whose turn it is
 
@@ -183,6 +176,7 @@ void marked(int SpillerNr) {
         oppsummer(12, A.Spiller2, A.GateNr1, A.Cash1);
         oppsummer(A.GateNr2 != 0 ? 14 : 16, A.Spiller1, A.GateNr2, A.Cash2);
         print(40, 18, "Is this correct (Y/N)");
+        Forslag = A;
         const int Svar = getch();
         if (Svar == 0) getch(); // an extended key is one key: its scan code goes with it
         if (Svar == 'y' || Svar == 'Y') break;

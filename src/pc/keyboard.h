@@ -12,6 +12,8 @@ struct Key {
     uint8_t scan = 0;   // scan code; for extended keys the second byte getch returns
     bool ahead = false; // typed before the program waited for it
     bool live = false;  // from the front end (a player), not from a script
+    bool computer = false; // typed by a computer player: a replay types it again, so it is
+                           // not recorded
 };
 
 // Scan codes of extended keys, as getch delivers them after a 0.

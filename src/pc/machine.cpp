@@ -11,6 +11,8 @@ namespace pc {
 Machine::Machine(Frontend& fe) : fe_(fe) {}
 
 void Machine::type_key(Key k) {
+    // A computer's turn: people's keys are not given to it.
+    if (source_holds_keyboard()) return;
     k.ahead = !waiting_for_key_;
     k.live = true;
     // From a throw's start to its play screen only the one key the program asks for counts.
@@ -19,7 +21,7 @@ void Machine::type_key(Key k) {
 }
 
 void Machine::paste(const std::vector<Key>& keys) {
-    if (new_throw_) return;
+    if (new_throw_ || source_holds_keyboard()) return;
     for (Key k : keys) {
         k.live = true;
         paste_.push_back(k);
@@ -54,6 +56,19 @@ int Machine::getch() {
         pending_scan_.reset();
         return s;
     }
+    if (source_) {
+        // A computer's key is its own: people's keys are dropped, and keys a script typed
+        // ahead stay in the buffer for the person they were typed for.
+        const bool holds = source_->holds_keyboard(*this);
+        if (holds) keyboard.drop_live();
+        const bool free = holds || keyboard.empty();
+        if (std::optional<Key> k = source_->key_for(*this, free); k && free) {
+            if (source_pause_ms_ > 0) delay(source_pause_ms_);
+            k->ahead = false;
+            k->live = false;
+            return deliver(*k);
+        }
+    }
     while (keyboard.empty()) {
         if (script_pos_ < script_.size()) {
             Key k = script_[script_pos_++];
@@ -77,8 +92,11 @@ int Machine::getch() {
         }
         waiting_for_key_ = false;
     }
-    const Key k = keyboard.pop();
-    if (key_listener_) key_listener_(k);
+    return deliver(keyboard.pop());
+}
+
+int Machine::deliver(const Key& k) {
+    if (key_listener_ && !k.computer) key_listener_(k);
     feed_ahead_keys();
     if (k.ascii == 0) {
         pending_scan_ = k.scan;

@@ -26,6 +26,23 @@ struct ProgramExit {
 
 enum class LineEnd { enter, escape };
 
+class Machine;
+
+// A player inside the program (the computer players, a test's hands): asked at every read of
+// a key, before the script, a paste and the front end.
+class KeySource {
+  public:
+    virtual ~KeySource() = default;
+    // Asked at every read of a key, so that the source sees the game as it goes. When `free`
+    // (the keyboard holds nothing for a person, or the source holds the keyboard): the key
+    // for this read, or nothing when it is not this source's to type (the script, a paste or
+    // the front end give a person's key). Otherwise the answer must be nothing.
+    virtual std::optional<Key> key_for(Machine& m, bool free) = 0;
+    // Whether the keyboard is this source's now, so that a person's keys are dropped. Asked
+    // whenever a front end delivers a key, at any moment: it must not change the source.
+    virtual bool holds_keyboard(const Machine& m) const = 0;
+};
+
 class Machine {
   public:
     explicit Machine(Frontend& fe);
@@ -67,6 +84,11 @@ class Machine {
         key_listener_ = std::move(listener);
     }
 
+    // A source of keys inside the program (none: people only), and the pause before each of
+    // its keys so that people can follow (0: none).
+    void set_key_source(KeySource* s) { source_ = s; }
+    void set_source_pause_ms(uint32_t ms) { source_pause_ms_ = ms; }
+
     int getch();  // ASCII, or 0 followed by the scan code of an extended key
     bool kbhit(); // a byte is waiting; handles pending events, never blocks
     void delay(uint32_t ms);
@@ -98,6 +120,8 @@ class Machine {
 
   private:
     void feed_ahead_keys();
+    int deliver(const Key& k); // a key read: recorded, and the script's keys typed ahead after it
+    bool source_holds_keyboard() const { return source_ && source_->holds_keyboard(*this); }
 
     Frontend& fe_;
     std::optional<uint8_t> pending_scan_;
@@ -108,6 +132,8 @@ class Machine {
     std::vector<Key> script_;
     std::size_t script_pos_ = 0;
     std::function<void(const Key&)> key_listener_;
+    KeySource* source_ = nullptr;
+    uint32_t source_pause_ms_ = 0;
     std::optional<uint32_t> fixed_seed_;
     std::string stdout_on_screen_;
 };

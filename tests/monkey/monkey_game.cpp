@@ -1,5 +1,6 @@
-// Driving one game: the typing front end, the hook after every throw, the recording, and
-// the game's globals set back to their start values between games in one process.
+// Driving one game: the monkey's hands as the machine's source of keys, the hook after every
+// throw, the recording, and the game's globals set back to their start values between games
+// in one process.
 #include "monkey_game.h"
 
 #include <cstdio>
@@ -10,50 +11,101 @@
 
 #include "app/dumps.h"
 #include "brakvik.h"
+#include "marked.h"
 #include "headless/headless_frontend.h"
 #include "invariants.h"
 #include "monkey_keys.h"
 #include "pc/dos.h"
 #include "app/keyscript.h"
 #include "pc/machine.h"
+#include "players/computers.h"
+#include "players/screen_text.h"
 
 namespace monkey {
 
-namespace {
-
-bool shows(const pc::Machine& m, int col, int row, std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (m.vga.cell(col - 1 + static_cast<int>(i), row - 1).ch != static_cast<uint8_t>(text[i]))
-            return false;
-    return true;
-}
-
 // The exchange form: its title, and its last question at column 40 of row 18.
-KeyMonkey::Screen seen(const pc::Machine& m) {
-    if (!m.vga.is_text() || m.vga.text_rows() != 50) return KeyMonkey::Screen::other;
+KeyMonkey::Screen screen_seen(const pc::Machine& m) {
+    using players::shows;
+    if (!players::play_screen(m)) return KeyMonkey::Screen::other;
     if (shows(m, 40, 18, "Is this correct (Y/N)")) return KeyMonkey::Screen::yes_no;
     if (shows(m, 45, 2, "EXCHANGE")) return KeyMonkey::Screen::exchange;
     return KeyMonkey::Screen::other;
 }
 
+namespace {
+
+// The first key of a name line on the entry screen.
+bool name_line_start(const pc::Machine& m) {
+    return !players::play_screen(m) && players::shows(m, 10, 10, "Enter the names") &&
+           m.vga.cursor_col() == 19 && m.vga.cursor_row() >= 10 && m.vga.cursor_row() <= 15;
+}
+
 // Thrown from the hook to stop a game whose invariants broke (or that is stuck).
 struct Fault {};
 
+// The game now running, for the hook and for a crash handler.
+struct Current {
+    uint64_t seed = 0;
+    const GameLimits* limits = nullptr;
+    const class MonkeyFrontend* fe = nullptr;
+    GameResult* result = nullptr;
+    uint64_t keys_at_last_throw = 0;
+    bool opened = false;
+    char* script = nullptr; // the open_memstream buffer
+    std::size_t script_len = 0;
+} current;
+
+// The monkey's hands on the machine's seam for keys: the computer players type their own
+// keys, the monkey every key a person is waited for. Keys it presses during a pause or a
+// poll come through the front end as typed ahead.
+class MonkeyHands : public pc::KeySource {
+  public:
+    MonkeyHands(KeyMonkey& hands, const GameLimits& limits, uint64_t seed)
+        : hands_(hands), limits_(limits), choice_(seed ^ 0x5EA7ull) {}
+
+    std::optional<pc::Key> key_for(pc::Machine& m, bool free) override {
+        std::optional<pc::Key> k = computers_.key_for(m, free);
+        if (!k && free && !computers_.holds_keyboard(m)) {
+            // Stopped at a person's key, the game's script replays it up to the same point.
+            if (keys_ >= limits_.max_keys) throw pc::ProgramExit{3};
+            if (name_line_start(m) && choice_.chance(limits_.computer_per_mille))
+                k = pc::Key{0, static_cast<uint8_t>(pc::scan::f1 + 1)};
+            else
+                k = hands_.next(screen_seen(m));
+        }
+        if (k) {
+            ++keys_;
+            stuck_check();
+        }
+        return k;
+    }
+    bool holds_keyboard(const pc::Machine& m) const override {
+        return computers_.holds_keyboard(m);
+    }
+    void typed_ahead() { ++keys_; }
+    // A game that takes keys but never finishes a throw is a fault.
+    void stuck_check() const;
+    uint64_t keys() const { return keys_; }
+
+  private:
+    players::Computers computers_;
+    KeyMonkey& hands_;
+    const GameLimits& limits_;
+    Dice choice_;
+    uint64_t keys_ = 0;
+};
+
 class MonkeyFrontend : public pc::Frontend {
   public:
-    MonkeyFrontend(KeyMonkey& hands, const GameLimits& limits) : hands_(hands), limits_(limits) {}
+    MonkeyFrontend(KeyMonkey& hands, MonkeyHands& typing) : hands_(hands), typing_(typing) {}
 
     void present(pc::Machine&) override {}
     void wait(pc::Machine& m, int timeout_ms) override {
-        if (timeout_ms < 0) {
-            if (keys_ >= limits_.max_keys) throw pc::ProgramExit{3};
-            ++keys_;
-            m.type_key(hands_.next(seen(m)));
-            return;
-        }
+        // The hands answer every read; nothing is left to wait for.
+        if (timeout_ms < 0) throw pc::ProgramExit{3};
         // A key pressed during a pause or a poll is a key typed ahead.
         if (hands_.types_ahead()) {
-            ++keys_;
+            typing_.typed_ahead();
             m.type_key(hands_.next());
         }
         now_ms_ += static_cast<uint64_t>(timeout_ms);
@@ -61,14 +113,15 @@ class MonkeyFrontend : public pc::Frontend {
     uint64_t now_ms() override { return now_ms_; }
     void stdout_text(const char*, std::size_t) override {}
 
-    uint64_t keys() const { return keys_; }
+    uint64_t keys() const { return typing_.keys(); }
 
   private:
     KeyMonkey& hands_;
-    const GameLimits& limits_;
-    uint64_t keys_ = 0;
+    MonkeyHands& typing_;
     uint64_t now_ms_ = 0;
 };
+
+} // namespace
 
 // The game as a fresh process starts it: what the entry point allocates is allocated again
 // by the next game, the statics are set back here.
@@ -88,19 +141,21 @@ void reset_game_globals() {
         std::memset(n.Navn, 0, 20);
     for (navn& n : Navn)
         std::memset(n.Navn, 0, 20);
+    for (Spillerslag& k : SpillerSlag)
+        k = Spillerslag::person;
+    Forslag = Avtale{};
 }
 
-// The game now running, for the hook and for a crash handler.
-struct Current {
-    uint64_t seed = 0;
-    const GameLimits* limits = nullptr;
-    const MonkeyFrontend* fe = nullptr;
-    GameResult* result = nullptr;
-    uint64_t keys_at_last_throw = 0;
-    bool opened = false;
-    char* script = nullptr; // the open_memstream buffer
-    std::size_t script_len = 0;
-} current;
+namespace {
+
+void MonkeyHands::stuck_check() const {
+    if (keys_ - current.keys_at_last_throw <= current.limits->stuck_keys) return;
+    char buf[120];
+    std::snprintf(buf, sizeof buf, "stuck: %llu keys typed without a throw",
+                  static_cast<unsigned long long>(current.limits->stuck_keys));
+    current.result->faults.emplace_back(buf);
+    throw Fault{};
+}
 
 int thrown_out_count() {
     int n = 0;
@@ -109,38 +164,20 @@ int thrown_out_count() {
     return n;
 }
 
+// A game of computers alone may go on for long: it is stopped between two throws.
+struct ThrowLimit {};
+
 void after_throw() {
     GameResult& r = *current.result;
     if (current.opened)
         ++r.throws;
     else
         current.opened = true;
+    if (r.throws >= current.limits->max_throws) throw ThrowLimit{};
     r.faults = check_invariants();
     if (!r.faults.empty()) throw Fault{};
     current.keys_at_last_throw = current.fe->keys();
 }
-
-// Stops a game that takes keys but never finishes a throw.
-class StuckWatch : public pc::Frontend {
-  public:
-    explicit StuckWatch(MonkeyFrontend& inner) : inner_(inner) {}
-    void present(pc::Machine& m) override { inner_.present(m); }
-    void wait(pc::Machine& m, int timeout_ms) override {
-        if (inner_.keys() - current.keys_at_last_throw > current.limits->stuck_keys) {
-            char buf[120];
-            std::snprintf(buf, sizeof buf, "stuck: %llu keys typed without a throw",
-                          static_cast<unsigned long long>(current.limits->stuck_keys));
-            current.result->faults.emplace_back(buf);
-            throw Fault{};
-        }
-        inner_.wait(m, timeout_ms);
-    }
-    uint64_t now_ms() override { return inner_.now_ms(); }
-    void stdout_text(const char* s, std::size_t n) override { inner_.stdout_text(s, n); }
-
-  private:
-    MonkeyFrontend& inner_;
-};
 
 } // namespace
 
@@ -148,8 +185,8 @@ GameResult play_game(uint64_t seed, const std::string& data_dir, const GameLimit
     GameResult r;
     KeyMonkey hands(seed);
     hands.set_ahead_per_mille(limits.ahead_per_mille);
-    MonkeyFrontend fe(hands, limits);
-    StuckWatch watch(fe);
+    MonkeyHands typing(hands, limits, seed);
+    MonkeyFrontend fe(hands, typing);
 
     current = Current{};
     current.seed = seed;
@@ -164,7 +201,8 @@ GameResult play_game(uint64_t seed, const std::string& data_dir, const GameLimit
     reset_game_globals();
     runde_krok = after_throw;
     {
-        pc::Machine m(watch);
+        pc::Machine m(fe);
+        m.set_key_source(&typing);
         dos::bind(&m);
         dos::set_current_dir(data_dir);
         m.set_fixed_seed(game_seed);
@@ -175,6 +213,9 @@ GameResult play_game(uint64_t seed, const std::string& data_dir, const GameLimit
             r.status = e.status;
         } catch (const Fault&) {
             r.status = -1;
+        } catch (const ThrowLimit&) {
+            r.status = 3;
+            r.throw_limit = true;
         } catch (const std::exception& e) {
             r.status = -1;
             r.faults.push_back(std::string("exception: ") + e.what());
@@ -211,9 +252,11 @@ std::string replay_state(const std::string& script, const std::string& data_dir,
     }
     reset_game_globals();
     frontends::HeadlessFrontend fe(false);
+    players::Computers computers;
     std::string state;
     {
         pc::Machine m(fe);
+        m.set_key_source(&computers);
         dos::bind(&m);
         dos::set_current_dir(data_dir);
         m.set_fixed_seed(keys.seed.value_or(0));

@@ -120,9 +120,12 @@ int main(int argc, char** argv) {
     cli.add_option("--throws", throws, "stop once this many throws were played in all");
     cli.add_option("--keys", keys, "stop once this many keys were typed in all");
     cli.add_option("--max-keys", limits.max_keys, "keys per game before it is stopped");
+    cli.add_option("--max-throws", limits.max_throws, "throws per game before it is stopped");
     cli.add_option("--stuck", limits.stuck_keys, "keys without a throw that count as a fault");
     cli.add_option("--ahead", limits.ahead_per_mille,
                    "per mille chance of a key typed ahead at each pause");
+    cli.add_option("--computers", limits.computer_per_mille,
+                   "per mille chance that a name line makes a computer player (F2)");
     cli.add_option("--verify-every", verify_every,
                    "replay every Nth game from its script and compare the end state");
     cli.add_option("--game-timeout", game_timeout_s, "seconds one game may take (0: no limit)");
@@ -184,7 +187,7 @@ int main(int argc, char** argv) {
             status = 1;
             break;
         }
-        if (verify_every && n_games % verify_every == 0) {
+        if (verify_every && n_games % verify_every == 0 && !r.throw_limit) {
             int replay_status = 0;
             const std::string again = monkey::replay_state(r.script, data_dir, replay_status);
             if (again != r.state_json || replay_status != r.status) {

@@ -29,6 +29,9 @@ expect 2 "'0' is not one of" -- "$brakvik" --video=0
 expect 2 "term-gfx: 'png' is not one of auto, kitty, sixel or blocks" -- "$brakvik" --term-gfx=png
 expect 3 "Version" -- "$brakvik" --video=HeadLess --term-gfx=SIXEL --data="$data" --keys="$work/ok.keys"
 expect 2 "seed" -- "$brakvik" --seed=abc
+expect 2 "cpu-delay" -- "$brakvik" --cpu-delay=-1
+expect 2 "cpu-delay" -- "$brakvik" --cpu-delay=soon
+expect 0 "cpu-delay MS" -- "$brakvik" --help
 expect 2 "bad.keys:2:3: unknown key <Bogus>" -- "$brakvik" --video=headless --data="$data" --keys="$work/bad.keys"
 expect 2 "keys" -- "$brakvik" --video=headless --keys="$work/none.keys"
 expect 2 "cannot write" -- "$brakvik" --video=headless --data="$data" --keys="$work/ok.keys" --record="$work/no/such/dir/rec.keys"

@@ -8,12 +8,7 @@ wait_seconds=60
 source "$(dirname "$0")/tmux-lib.sh"
 
 open_terminal
-t send-keys -t game "'$brakvik' --video=terminal --data='$data' --seed=1 --record=keys.rec; echo status=\$?" Enter
-wait_for "Press SPACE for more"
-t send-keys -t game Space
-wait_for "Halvard Skjelbre."
-t send-keys -t game Space
-wait_for "Enter the upper limit"
+start_at_entry --seed=1
 
 # Both limits and three names in one paste (tmux sends its line breaks as CR).
 printf '1000000\n-500000\nDan\nEve\nFay\n\n' >"$work/entry.txt"

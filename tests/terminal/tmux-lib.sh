@@ -38,3 +38,14 @@ open_terminal() {
   fi
   wait_for '$'
 }
+
+# brakvik started in the terminal with the arguments given (a recording of its keys in
+# keys.rec), past its two help pages, at the entry screen; "status=N" shows when it ends.
+start_at_entry() {
+  t send-keys -t game "'$brakvik' --video=terminal --data='$data' $* --record=keys.rec; echo status=\$?" Enter
+  wait_for "Press SPACE for more"
+  t send-keys -t game Space
+  wait_for "Halvard Skjelbre."
+  t send-keys -t game Space
+  wait_for "Enter the upper limit"
+}

@@ -161,3 +161,57 @@ TEST_F(EntryTest, ForAPlayerARefusedLimitIsBlankedAsWideAsItsEcho) {
         EXPECT_EQ(text_at(65, 5, 12), comfort ? "            " : "          91");
     }
 }
+
+TEST_F(EntryTest, F2MakesAComputerPlayerAsTheLinesFirstKey) {
+    struct Case {
+        const char* name;
+        const char* keys;
+        std::vector<std::string> names;
+        std::vector<Spillerslag> kinds;
+    };
+    const auto person = Spillerslag::person, computer = Spillerslag::maskin;
+    const Case cases[] = {
+        {"a person and two computers", "Ann<Enter><F2><F2><Enter>", {"Ann", "Droid", "Golem"},
+         {person, computer, computer}},
+        {"computers only", "<F2><F2><F2><F2><F2><F2>",
+         {"Robot", "Droid", "Golem", "Cyborg", "Automat", "Android"},
+         {computer, computer, computer, computer, computer, computer}},
+        // Recorded games typed F2 after a key passed over, which never made a computer.
+        {"F2 after a key passed over is passed over too", "<F8><F2>Eva<Enter><Enter>", {"Eva"},
+         {person}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        type(std::string("1000000<Enter>-500000<Enter>") + c.keys);
+        innspillere();
+        EXPECT_EQ(names(), c.names);
+        for (std::size_t p = 0; p < 6; ++p)
+            EXPECT_EQ(SpillerSlag[p], p < c.kinds.size() ? c.kinds[p] : person) << p;
+    }
+    // As the game shows the screen: cleared in yellow on green first.
+    dos::textattr(0x2E);
+    dos::clrscr();
+    type("1000000<Enter>-500000<Enter><F2><F2><Enter>");
+    innspillere();
+    // The name is written as a typed one is: first letter grey on black, the rest black on red.
+    EXPECT_EQ(text_at(20, 11, 10), "Robot     ");
+    EXPECT_EQ(attr_at(20, 11), 0x07);
+    EXPECT_EQ(attr_at(21, 11), 0x40);
+    // The hint, in the screen's colours, where the original screen has nothing.
+    EXPECT_EQ(text_at(10, 18, 49), "F2 as the first key of a name: a computer player.");
+    EXPECT_EQ(attr_at(10, 18), 0x2E);
+}
+
+TEST_F(EntryTest, ComputersTakeTurnsOnlyOnceTheEntryIsDone) {
+    // A screen with one computer only is shown again: its player is a person again while
+    // the screen is filled in.
+    type("1000000<Enter>-500000<Enter><F2><Enter>");
+    innspillere();
+    EXPECT_EQ(AntSpillere, 1);
+    EXPECT_EQ(SpillerSlag[0], Spillerslag::maskin);
+    type("1000000<Enter>-500000<Enter>");
+    EXPECT_THROW(innspillere(), pc::ProgramExit);
+    EXPECT_EQ(SpillerSlag[0], Spillerslag::person);
+    for (Spillerslag& k : SpillerSlag)
+        k = Spillerslag::person;
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "machine_fixture.h"
@@ -165,6 +166,58 @@ TEST_F(Machine, RecordingWritesKeysAsReadWithTypedAheadMarks) {
     const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
     std::fclose(f);
     EXPECT_EQ(std::string(buf, n), "x <F3> <ahead>y <ahead>z <lt> ");
+}
+
+// A key source inside the program (a computer player) with its keys and whether the
+// keyboard is its own.
+class TestSource : public pc::KeySource {
+  public:
+    std::optional<pc::Key> key_for(pc::Machine&, bool free) override {
+        ++asked;
+        if (!holds || !free || keys.empty()) return std::nullopt;
+        pc::Key k{static_cast<uint8_t>(keys.front()), 0};
+        k.computer = true;
+        keys.erase(keys.begin());
+        return k;
+    }
+    bool holds_keyboard(const pc::Machine&) const override { return holds; }
+    bool holds = true;
+    std::string keys;
+    int asked = 0;
+};
+
+TEST_F(Machine, AKeySourceTypesBeforeTheScriptAndItsKeysAreNotRecorded) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    m.set_key_listener(app::key_writer(f));
+    TestSource cpu;
+    cpu.keys = "ab";
+    m.set_key_source(&cpu);
+    m.set_source_pause_ms(300);
+    type("x<ahead>y");
+    const uint64_t t0 = m.millis();
+    EXPECT_EQ(dos::getch(), 'a');
+    EXPECT_EQ(m.millis() - t0, 300u); // a pause before the computer's key
+    // A person's key while the computer holds the keyboard is not given to it.
+    m.type_key(pc::Key{'p', 0});
+    EXPECT_TRUE(m.keyboard.empty());
+    EXPECT_EQ(dos::getch(), 'b');
+    cpu.holds = false;
+    EXPECT_EQ(dos::getch(), 'x');
+    // The script's key typed ahead after 'x' waits in the buffer while the computer types;
+    // it is the person's next key.
+    cpu.holds = true;
+    cpu.keys = "c";
+    EXPECT_EQ(dos::getch(), 'c');
+    cpu.holds = false;
+    EXPECT_EQ(dos::getch(), 'y');
+    EXPECT_EQ(cpu.asked, 5); // at every read
+    m.set_key_source(nullptr);
+    std::rewind(f);
+    char buf[64] = {};
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(buf, n), "x <ahead>y ");
 }
 
 TEST_F(Machine, DelayPassesVirtualTime) {

@@ -1,0 +1,40 @@
+// The computer players: a source of keys for the virtual PC that types for every computer
+// player when the game waits for his input (his turn on the play screen, or his side of an
+// exchange someone else proposed), the way a person would type them.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "pc/machine.h"
+#include "players/price_watch.h"
+#include "players/strategy.h"
+
+namespace players {
+
+class Computers : public pc::KeySource {
+  public:
+    std::optional<pc::Key> key_for(pc::Machine& m, bool free) override;
+    bool holds_keyboard(const pc::Machine& m) const override;
+
+    // Whether the key the game waits for now is a computer's (holds_keyboard, as a function
+    // of the machine alone).
+    static bool computers_turn(const pc::Machine& m);
+    const PriceWatch& prices() const { return prices_; }
+
+  private:
+    enum class Field { none, share_type, share_count, borrow, pay_back };
+
+    pc::Key menu_key(int p);
+    void type_number(int32_t n);
+
+    PriceWatch prices_;
+    std::deque<pc::Key> pending_; // the rest of a number being typed
+    Plan plan_;                   // what the present visit to the bank is for
+    Field last_field_ = Field::none;
+    int field_repeats_ = 0;
+    int menu_keys_ = 0; // menu keys in this throw: a bound against going round in circles
+};
+
+} // namespace players

@@ -1,0 +1,64 @@
+// A walk is taken to go on while each step repeats the last one (within the rounding of
+// single-precision prices); a different step starts a new walk.
+#include "players/price_watch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace players {
+
+namespace {
+
+constexpr double lowest = 1.0, highest = 200.9;
+constexpr int shortest = 10, longest = 29;
+constexpr double middle = (lowest + highest) / 2;
+constexpr double mean_length = (shortest + longest) / 2.0;
+
+} // namespace
+
+PriceWatch::PriceWatch() {
+    last_.fill(100.0f);
+}
+
+bool PriceWatch::look(const std::array<float, types>& prices) {
+    if (prices == last_) return false;
+    for (int t = 0; t < types; ++t) {
+        const double step = static_cast<double>(prices[t]) - static_cast<double>(last_[t]);
+        const double tolerance = 1e-3 + 1e-4 * std::fabs(step);
+        if (walk_steps_[t] > 0 && std::fabs(step - slope_[t]) <= tolerance) {
+            ++walk_steps_[t];
+        } else {
+            slope_[t] = step;
+            walk_steps_[t] = 1;
+        }
+        last_[t] = prices[t];
+    }
+    ++steps_seen_;
+    return true;
+}
+
+double PriceWatch::steps_left(int t) const {
+    if (walk_steps_[t] == 0) return mean_length;
+    const int seen = walk_steps_[t];
+    const int from = std::max(shortest, seen);
+    double left = seen >= longest ? 0.0 : (from + longest) / 2.0 - seen;
+    const double s = slope_[t];
+    const double p = last_[t];
+    if (s > 1e-9) left = std::min(left, (highest - p) / s);
+    if (s < -1e-9) left = std::min(left, (p - lowest) / -s);
+    return std::max(0.0, left);
+}
+
+double PriceWatch::expected_price(int t, int steps) const {
+    const double p = last_[t];
+    const double left = steps_left(t);
+    const double along = std::min<double>(steps, left);
+    const double end = std::clamp(p + slope_[t] * along, lowest, highest);
+    const double after = steps - along;
+    if (after <= 0) return end;
+    // The next walk heads for a target even over the range: on average the middle.
+    const double drift = (middle - end) / mean_length;
+    return std::clamp(end + drift * std::min(after, mean_length), lowest, highest);
+}
+
+} // namespace players

@@ -1,0 +1,298 @@
+// The computer's valuation. A square counts in the result at its price and a house at its
+// cost, so owning and building cost nothing but the interest on the money (4% a turn) and
+// the tax on what one owns; what they bring is rent, which is only large on built-up
+// complete groups. So: buy what may complete a group or stops another from completing
+// one, build up complete groups, keep a reserve against the next rents, pay back the rest of
+// the loan, and put spare cash into stocks whose walk is seen to be climbing.
+#include "players/strategy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <climits>
+#include <cstdint>
+
+#include "brakvik.h"
+
+namespace players {
+
+namespace {
+
+constexpr int32_t jail_fee = 10000;
+constexpr int32_t loan_fee = 5000;
+// The loan a computer takes on for stocks, how far above the lower limit it must stay, and
+// how far another player must be ahead. Measured in the arena: against itself without such
+// loans it wins 64% of the games; taken whenever not clearly ahead, they lost 5% of the games
+// against players who only end their throws.
+constexpr int32_t share_loan_cap = 400000;
+constexpr int64_t share_loan_margin = 300000;
+constexpr int64_t share_loan_lead = 100000;
+
+bool buyable(int square) {
+    const int t = NrType[square];
+    return t == 1 || t == 4 || t == 6;
+}
+
+bool active(int p) {
+    return p >= 0 && p < AntSpillere && Konk[p] == 0;
+}
+
+int active_players() {
+    int n = 0;
+    for (int p = 0; p < AntSpillere; ++p)
+        n += active(p);
+    return n;
+}
+
+int32_t price(int square) {
+    return 2 * GateInfo[square].Pans;
+}
+
+// Squares of the group of `square` held by player q (-1: unowned), and the group's size.
+int held_in_group(int square, int q) {
+    int n = 0;
+    for (int g = 1; g <= 40; ++g)
+        n += GateInfo[g].Serie == GateInfo[square].Serie && GateInfo[g].Spiller == q;
+    return n;
+}
+// Whether anyone but p holds a square of the group.
+bool others_in_group(int square, int p) {
+    for (int g = 1; g <= 40; ++g)
+        if (GateInfo[g].Serie == GateInfo[square].Serie && GateInfo[g].Spiller != -1 &&
+            GateInfo[g].Spiller != p)
+            return true;
+    return false;
+}
+
+// The rent a visitor pays on square g now (the airline with an average throw).
+int32_t rent_now(int g) {
+    const gate& G = GateInfo[g];
+    if (G.Spiller < 0) return 0;
+    const int owned = held_in_group(g, G.Spiller);
+    switch (NrType[g]) {
+    case 1: {
+        const int32_t rents[6] = {G.Leie, G.Leie1, G.Leie2, G.Leie3, G.Leie4, G.Leie5};
+        const int32_t extra = Spillere[G.Spiller].EL != 0 ? (G.Hotell != 0 ? 100 : 100 * G.Hus) : 0;
+        return (G.Hotell != 0 ? rents[5] : rents[std::clamp<int>(G.Hus, 0, 4)]) + extra;
+    }
+    case 4: {
+        const int32_t fares[5] = {0, 2500, 5000, 10000, 20000};
+        return fares[std::clamp(owned, 0, 4)];
+    }
+    case 6:
+        return owned >= 2 ? 7000 : 2800;
+    default:
+        return 0;
+    }
+}
+
+// What p's result counts for the square and its buildings.
+int64_t book_value(int g) {
+    const gate& G = GateInfo[g];
+    return int64_t{2} * G.Pans + int64_t{G.Hus + G.Hotell} * G.Hutell;
+}
+
+// Worth of holding a whole group beyond its book value: the rents it can be built up to.
+int64_t group_bonus(int g) {
+    int64_t group_price = 0;
+    for (int s = 1; s <= 40; ++s)
+        if (GateInfo[s].Serie == GateInfo[g].Serie) group_price += price(s);
+    return NrType[g] == 1 ? 2 * group_price : group_price / 2;
+}
+
+// Whether q would hold the whole group of g if g were his (and `without` were not).
+bool completes(int q, int g, int without) {
+    for (int s = 1; s <= 40; ++s) {
+        if (GateInfo[s].Serie != GateInfo[g].Serie) continue;
+        if (s == g) continue;
+        if (s == without || GateInfo[s].Spiller != q) return false;
+    }
+    return true;
+}
+
+// Throws of other players until p's next throw.
+int throws_between_turns() {
+    return std::max(1, active_players() - 1);
+}
+
+// The share holding worth most to sell, or the stock worth most to buy, as a plan.
+bool share_sale(int p, const PriceWatch& w, Plan& plan) {
+    const spiller& S = Spillere[p];
+    const int horizon = throws_between_turns() + 1;
+    for (int t = 0; t < PriceWatch::types; ++t) {
+        if (S.Aksjer[t] <= 0) continue;
+        if (w.expected_price(t, horizon) < w.price(t)) {
+            plan = Plan{Plan::Act::sell_shares, 0, t, S.Aksjer[t]};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool share_purchase(int p, const PriceWatch& w, int32_t spare, Plan& plan) {
+    const spiller& S = Spillere[p];
+    const int horizon = throws_between_turns() + 1;
+    int best = -1;
+    double best_gain = 0.15; // the 10% between purchase and sale price, and some margin
+    for (int t = 0; t < PriceWatch::types; ++t) {
+        if (w.slope(t) <= 0 || w.walk_steps(t) == 0 || w.steps_left(t) < horizon) continue;
+        const double p_now = Aksjer[t].KPris;
+        if (p_now < 1.0) continue;
+        const int ahead = static_cast<int>(std::max<double>(horizon, w.steps_left(t)));
+        const double gain = w.expected_price(t, ahead) * 0.9 / p_now - 1.0;
+        if (gain > best_gain) {
+            best_gain = gain;
+            best = t;
+        }
+    }
+    if (best < 0) return false;
+    aksjer a = Aksjer[best]; // a copy: its price arithmetic, the game's stock untouched
+    int count = std::min<int>(a.volum(), INT16_MAX - S.Aksjer[best]);
+    count = std::min<int>(count, static_cast<int>(spare / std::max(1.0, double{a.KPris})));
+    while (count > 0 && a.pris(count) > spare)
+        --count;
+    if (count < 10 || a.pris(count) < 1000) return false;
+    plan = Plan{Plan::Act::buy_shares, 0, best, count};
+    return true;
+}
+
+// Borrowing is for what earns more than the loan costs: a square that makes a group whole
+// or keeps one from another, houses where they pay. Never near the lower limit, and the
+// loan stays within what the player's squares and buildings could carry.
+bool may_borrow(int p, int32_t amount) {
+    const spiller& S = Spillere[p];
+    if (int64_t{S.Resultat} - NGrense < 200000) return false;
+    int64_t owned = 0;
+    for (int g = 1; g <= 40; ++g)
+        if (GateInfo[g].Spiller == p) owned += book_value(g);
+    return int64_t{S.Laan} + amount <= 60000 + owned / 2;
+}
+
+Plan borrow(int32_t amount) {
+    // Whole thousands, so that the amount is not cut short by a rounding.
+    const int32_t rounded = (amount + 999) / 1000 * 1000;
+    return Plan{Plan::Act::borrow, std::max<int32_t>(rounded, 1000), 0, 0};
+}
+
+} // namespace
+
+int32_t reserve(int p) {
+    int32_t worst = 0;
+    for (int g = 1; g <= 40; ++g)
+        if (GateInfo[g].Spiller != p && active(GateInfo[g].Spiller))
+            worst = std::max(worst, rent_now(g));
+    const spiller& S = Spillere[p];
+    const int64_t gross = std::max<int64_t>(0, int64_t{S.Resultat} + S.Laan);
+    const int64_t r = worst * 2 / 5 + gross * 3 / 100;
+    return static_cast<int32_t>(std::clamp<int64_t>(r, 5000, 40000));
+}
+
+bool may_build(int p, int square) {
+    const gate& G = GateInfo[square];
+    if (square < 1 || square > 40 || NrType[square] != 1 || G.Spiller != p) return false;
+    int counts[3];
+    int n = 0;
+    for (int g = 1; g <= 40; ++g)
+        if (GateInfo[g].Serie == G.Serie && GateInfo[g].Spiller == p && n < 3)
+            counts[n++] = GateInfo[g].Hus + 4 * GateInfo[g].Hotell;
+    const bool complete = (G.Serie == 1 || G.Serie == 8) ? n == 2 : n == 3;
+    if (!complete) return false;
+    const int own = G.Hus + 4 * G.Hotell;
+    for (int i = 0; i < n; ++i)
+        if (own > counts[i]) return false;
+    return true;
+}
+
+bool building_pays(int p, int square) {
+    static_cast<void>(p);
+    // A given square is reached by a throw about once in 36; the houses' interest is 4% of
+    // their cost for every turn of the owner.
+    const double visits_per_turn = (active_players() - 1) * 1.17 / 36.0;
+    const gate& G = GateInfo[square];
+    return G.Leie5 * visits_per_turn >= 0.04 * 5 * G.Hutell;
+}
+
+Plan next_plan(int p, const PriceWatch& w) {
+    const spiller& S = Spillere[p];
+    const int32_t keep = reserve(p);
+    const int32_t cash = S.Cash;
+    Plan plan;
+
+    if (share_sale(p, w, plan)) return plan;
+
+    // Jail: early on there are squares to buy out there; later it shelters from the rents.
+    if (S.F != 0) {
+        int for_sale = 0;
+        for (int g = 1; g <= 40; ++g)
+            for_sale += buyable(g) && GateInfo[g].Spiller == -1;
+        if (for_sale >= 6) {
+            if (cash >= jail_fee + keep) return Plan{Plan::Act::pay_jail};
+        }
+    }
+
+    const int square = S.NPos;
+    if (S.F == 0 && buyable(square) && GateInfo[square].Spiller == -1) {
+        const int32_t cost = price(square);
+        const bool for_group = !others_in_group(square, p);
+        bool blocks = false;
+        for (int q = 0; q < AntSpillere; ++q)
+            blocks = blocks || (q != p && active(q) && completes(q, square, 0));
+        const bool makes_whole = completes(p, square, 0);
+        if (cash - cost >= keep) return Plan{Plan::Act::buy_square};
+        if ((makes_whole || blocks) && may_borrow(p, cost + keep - cash))
+            return borrow(cost + keep - cash);
+        if ((for_group || blocks) && cash >= cost) return Plan{Plan::Act::buy_square};
+    }
+
+    if (may_build(p, square) && GateInfo[square].Hotell == 0 && building_pays(p, square)) {
+        const int32_t cost = GateInfo[square].Hutell;
+        if (cash - cost >= keep) return Plan{Plan::Act::build};
+        if (may_borrow(p, cost + keep - cash)) return borrow(cost + keep - cash);
+    }
+
+    // Stocks seen climbing: spare cash, and when another player is well ahead while the
+    // result stays far above the lower limit, a loan on top of it: a steep walk earns far
+    // more than the interest, but a player in front need not take the risk.
+    int32_t spare = cash - keep;
+    int32_t best_other = INT32_MIN;
+    for (int q = 0; q < AntSpillere; ++q)
+        if (q != p && active(q)) best_other = std::max(best_other, Spillere[q].Resultat);
+    if (int64_t{best_other} > int64_t{S.Resultat} + share_loan_lead &&
+        int64_t{S.Resultat} - NGrense > share_loan_margin)
+        spare += std::max<int32_t>(0, share_loan_cap - S.Laan);
+    if (share_purchase(p, w, spare, plan)) {
+        aksjer a = Aksjer[plan.type];
+        const int32_t cost = a.pris(plan.count);
+        if (cost > cash - keep) return borrow(cost - cash + keep);
+        return plan;
+    }
+
+    if (S.Laan > 0 && cash - keep >= 1000)
+        return Plan{Plan::Act::pay_back, std::min(cash - keep, S.Laan), 0, 0};
+
+    return Plan{};
+}
+
+bool accepts(const Avtale& d, int p) {
+    if (d.GateNr1 == 0 && d.GateNr2 == 0 && d.Cash1 == 0 && d.Cash2 == 0) return true;
+    const bool first = d.Spiller1 == p;
+    const int other = first ? d.Spiller2 : d.Spiller1;
+    const int given = first ? d.GateNr1 : d.GateNr2;
+    const int got = first ? d.GateNr2 : d.GateNr1;
+    const int64_t paid = first ? d.Cash1 : d.Cash2;
+    const int64_t received = first ? d.Cash2 : d.Cash1;
+
+    int64_t gain = received - paid;
+    if (int64_t{Spillere[p].Cash} + gain < 0) gain -= loan_fee;
+    if (got != 0) {
+        gain += book_value(got);
+        if (completes(p, got, given)) gain += group_bonus(got);
+    }
+    if (given != 0) {
+        gain -= book_value(given);
+        if (completes(p, given, 0)) gain -= group_bonus(given); // a whole group broken up
+        if (completes(other, given, got)) gain -= group_bonus(given); // one made for him
+    }
+    return gain > 0;
+}
+
+} // namespace players
