@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frontends/window/frame_diff.h"
-#include "frontends/window/picture_rect.h"
+#include "frontends/picture_rect.h"
 #include "pc/render.h"
 
 namespace frontends {
