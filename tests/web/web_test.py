@@ -188,6 +188,25 @@ def click_cell(driver, col, row):
         .click().perform()
 
 
+STATE_DIR = "/home/web_user/.local/state/brakvik"  # $HOME/.local/state/brakvik in the page
+
+
+def check_state_kept(driver, waiting, native):
+    """The state folder is kept in IndexedDB: a file written there and synced as the program
+    syncs it is back after a reload, before the game starts again at its first page."""
+    driver.execute_script("FS.writeFile(arguments[0] + '/kept', 'kept'); Module.brakvikSyncState();",
+                          STATE_DIR)
+    wait_until("the state folder to be synced", lambda: driver.execute_script(
+        "return Module.brakvikStateSyncs") > 0)
+    driver.refresh()
+    wait_until("the first help page after a reload", waiting)
+    kept = driver.execute_script(
+        "try { return FS.readFile(arguments[0] + '/kept', {encoding: 'utf8'}); }"
+        " catch (e) { return null; }", STATE_DIR)
+    assert kept == "kept", "the state folder lost its file over a reload: %r" % kept
+    check_frame(driver, native, "", 0)
+
+
 def serve(site):
     class Quiet(http.server.SimpleHTTPRequestHandler):
         def log_message(self, *args):
@@ -239,6 +258,7 @@ def main():
             check_frame(driver, native, notation, step)
             if token == "<F5>" and a.page_screenshot:
                 driver.save_screenshot(a.page_screenshot)
+        check_state_kept(driver, waiting, native)
         errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
         assert not errors, "the page logged errors: %s" % errors
         print("web test passed: %d keys, every frame as the native program's; first frame %.0f ms "

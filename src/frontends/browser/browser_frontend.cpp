@@ -14,10 +14,12 @@
 #include "frontends/screen_clicks.h"
 #include "pc/machine.h"
 
-// The page's side, in page.js: Module.brakvikPage.
+// The page's side, in page.js: Module.brakvikPage. (JavaScript: clang-format would split
+// its operators.)
+// clang-format off
 EM_JS(char*, page_next_event, (), {
     const e = Module.brakvikPage ? Module.brakvikPage.nextEvent() : null;
-    if (e == = null || e == = undefined) return 0;
+    if (e === null || e === undefined) return 0;
     const n = lengthBytesUTF8(e) + 1;
     const p = _malloc(n);
     stringToUTF8(e, p, n);
@@ -30,8 +32,9 @@ EM_JS(void, page_show_frame, (const uint8_t* rgba, int w, int h), {
 });
 
 EM_JS(void, page_set_waiting, (int waiting), {
-    if (Module.brakvikPage) Module.brakvikPage.setWaiting(waiting != = 0);
+    if (Module.brakvikPage) Module.brakvikPage.setWaiting(waiting !== 0);
 });
+// clang-format on
 
 // Where the page draws the 4:3 picture on a drawing of out_w x out_h pixels: x, y, w, h.
 extern "C" EMSCRIPTEN_KEEPALIVE const int* brakvik_picture_rect(int out_w_px, int out_h_px,

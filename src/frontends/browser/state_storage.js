@@ -17,6 +17,7 @@ Module.preRun.push(function () {
 (function () {
   let running = false;
   let again = false;
+  Module.brakvikStateSyncs = 0; // syncs finished, for tests
   // One sync at a time; one asked for meanwhile runs after it, with what is there by then.
   Module.brakvikSyncState = function sync() {
     if (running) {
@@ -26,6 +27,7 @@ Module.preRun.push(function () {
     running = true;
     FS.syncfs(false, function (err) {
       running = false;
+      Module.brakvikStateSyncs++;
       if (err) console.warn('brakvik: the game could not be kept in this browser: ' + err);
       if (again) {
         again = false;
