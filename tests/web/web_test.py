@@ -33,13 +33,16 @@ CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic
                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
                   "--window-size=1024,800"]
 
-# (how the key reaches the page, the key in key notation). "bar:" presses the page's on-screen
-# key; "click:" clicks the text cell (col, row) of the game's screen. The names end with ø
-# (code page 865's 9Bh), typed as a character. F5 shows the board, which waits for a key.
+# (how the key reaches the page, what it is, the same in key notation): "key" from the
+# keyboard; "bar" the page's on-screen key; "click" a click on the text cell (col, row) of the
+# game's screen; "phone" text and "phone-bs" a Backspace as a phone's keyboard gives them to
+# the page's hidden field (input events, no key events). The second name has an ø (code page
+# 865's 9Bh). F5 shows the board, which waits for a key.
 STEPS = ([("key", Keys.SPACE, "<Space>"), ("bar", " ", "<Space>")] +
          [("key", c, c) for c in "1000000"] + [("key", Keys.ENTER, "<Enter>")] +
          [("key", c, c) for c in "-500000"] + [("bar", "Enter", "<Enter>")] +
-         [("key", c, c) for c in "Ann"] + [("key", Keys.ENTER, "<Enter>")] +
+         [("phone", "Anx", "Anx"), ("phone-bs", None, "<BS>"), ("key", "n", "n"),
+          ("key", Keys.ENTER, "<Enter>")] +
          [("key", c, c) for c in "Bjørn"] + [("key", Keys.ENTER, "<Enter>")] +
          [("key", Keys.ENTER, "<Enter>"),
           ("click", (37, 49), "<F5>"),      # the menu bar's "F5 Board" label
@@ -174,6 +177,18 @@ def check_frame(driver, native, notation, step):
                          % (step, notation, differences(page_frame(driver), want)))
 
 
+PHONE_TEXT_JS = """
+const t = document.getElementById('typing');
+t.focus();
+t.value = arguments[0];
+t.dispatchEvent(new InputEvent('input', {data: arguments[0], inputType: 'insertText'}));
+"""
+PHONE_BACKSPACE_JS = """
+const t = document.getElementById('typing');
+t.dispatchEvent(new InputEvent('beforeinput', {inputType: 'deleteContentBackward', cancelable: true}));
+"""
+
+
 def click_cell(driver, col, row):
     """A real click on text cell (col, row), found through the page's own picture rectangle."""
     screen = driver.find_element(By.ID, "screen")
@@ -249,6 +264,10 @@ def main():
         for step, (how, key, token) in enumerate(STEPS, 1):
             if how == "key":
                 ActionChains(driver).send_keys(key).perform()  # to the page, no click
+            elif how == "phone":
+                driver.execute_script(PHONE_TEXT_JS, key)
+            elif how == "phone-bs":
+                driver.execute_script(PHONE_BACKSPACE_JS)
             elif how == "bar":
                 driver.find_element(By.CSS_SELECTOR, '#keys button[data-key="%s"]' % key).click()
             else:
@@ -261,7 +280,7 @@ def main():
         check_state_kept(driver, waiting, native)
         errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
         assert not errors, "the page logged errors: %s" % errors
-        print("web test passed: %d keys, every frame as the native program's; first frame %.0f ms "
+        print("web test passed: %d steps, every frame as the native program's; first frame %.0f ms "
               "after the page started" % (len(STEPS), first_frame_ms))
         return 0
     finally:
