@@ -5,10 +5,13 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "frontends/browser/page_events.h"
+#include "frontends/frame_diff.h"
 #include "frontends/pc_keys.h"
 #include "frontends/picture_rect.h"
 #include "frontends/screen_clicks.h"
@@ -26,13 +29,21 @@ EM_JS(char*, page_next_event, (), {
     return p;
 });
 
-EM_JS(void, page_show_frame, (const uint8_t* rgba, int w, int h), {
+// The frame is w x h; `rgba` holds its part at (x, y), dw x dh pixels.
+EM_JS(void, page_show_frame, (const uint8_t* rgba, int w, int h, int x, int y, int dw, int dh), {
     if (Module.brakvikPage)
-        Module.brakvikPage.showFrame(HEAPU8.subarray(rgba, rgba + w * h * 4), w, h);
+        Module.brakvikPage.showFrame(HEAPU8.subarray(rgba, rgba + dw * dh * 4), w, h, x, y, dw, dh);
 });
 
 EM_JS(void, page_set_waiting, (int waiting), {
     if (Module.brakvikPage) Module.brakvikPage.setWaiting(waiting !== 0);
+});
+
+// Sleeps in the browser's event loop (Asyncify unwinds the game's stack meanwhile) until
+// the page has an event for the game or `ms` have passed (negative: no time limit).
+EM_ASYNC_JS(void, page_sleep, (int ms), {
+    if (Module.brakvikPage) await Module.brakvikPage.sleep(ms);
+    else await new Promise(function(resolve) { setTimeout(resolve, Math.max(ms, 0)); });
 });
 // clang-format on
 
@@ -50,31 +61,36 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int* brakvik_picture_rect(int out_w_px, in
 
 namespace frontends {
 
-namespace {
-
-// Keys are looked for at least this often while the game waits; the cursor's blink may
-// wake it sooner.
-constexpr int longest_sleep_ms = 40;
-
-} // namespace
-
 BrowserFrontend::BrowserFrontend() : start_ms_(emscripten_get_now()) {}
 
 uint64_t BrowserFrontend::now_ms() {
     return static_cast<uint64_t>(std::max(0.0, emscripten_get_now() - start_ms_));
 }
 
+// Only the part that changed goes to the page (a blinking cursor is one cell): drawing a
+// whole frame costs a browser drawing in software a good part of a core at blink rate.
 void BrowserFrontend::present(pc::Machine& m) {
     if (!renderer_.render(m.vga, now_ms(), frame_)) return;
-    rgba_.resize(frame_.argb.size() * 4);
+    const int w = frame_.width_px;
+    const int h = frame_.height_px;
+    DirtyRect part{0, 0, w, h};
+    if (shown_.size() == frame_.argb.size() && shown_w_px_ == w)
+        part = changed_rect(shown_, frame_.argb, w, h);
+    shown_ = frame_.argb;
+    shown_w_px_ = w;
+    if (part.empty()) return;
+    rgba_.resize(static_cast<std::size_t>(part.w_px) * part.h_px * 4);
     uint8_t* out = rgba_.data();
-    for (const uint32_t px : frame_.argb) {
-        *out++ = static_cast<uint8_t>(px >> 16);
-        *out++ = static_cast<uint8_t>(px >> 8);
-        *out++ = static_cast<uint8_t>(px);
-        *out++ = 255;
+    for (int y = part.y_px; y < part.y_px + part.h_px; ++y) {
+        const uint32_t* row = frame_.argb.data() + static_cast<std::size_t>(y) * w;
+        for (int x = part.x_px; x < part.x_px + part.w_px; ++x) {
+            *out++ = static_cast<uint8_t>(row[x] >> 16);
+            *out++ = static_cast<uint8_t>(row[x] >> 8);
+            *out++ = static_cast<uint8_t>(row[x]);
+            *out++ = 255;
+        }
     }
-    page_show_frame(rgba_.data(), frame_.width_px, frame_.height_px);
+    page_show_frame(rgba_.data(), w, h, part.x_px, part.y_px, part.w_px, part.h_px);
 }
 
 // Like the window: a held character or Backspace repeats only into an empty buffer, a held
@@ -122,15 +138,17 @@ void BrowserFrontend::wait(pc::Machine& m, int timeout_ms) {
         present(m);
         const uint64_t now = now_ms();
         if (typed_ || (!until_input && now >= deadline)) break;
-        uint64_t wake = now + longest_sleep_ms;
-        if (!until_input) wake = std::min(wake, deadline);
+        // The page wakes the game as soon as it has an event; else the deadline or the
+        // cursor's next blink does, and on a graphics screen waiting for a key nothing does.
+        std::optional<uint64_t> wake;
+        if (!until_input) wake = deadline;
         if (m.vga.is_text()) {
             const uint64_t half = pc::Renderer::cursor_half_period_ms;
-            wake = std::min(wake, (now / half + 1) * half);
+            wake = std::min(wake.value_or(UINT64_MAX), (now / half + 1) * half);
         }
         // Tests wait for this: the picture is final until a key comes.
         page_set_waiting(until_input && m.keyboard.empty() && !m.paste_pending());
-        emscripten_sleep(static_cast<unsigned>(std::max<uint64_t>(wake - now, 1)));
+        page_sleep(wake ? static_cast<int>(std::max<uint64_t>(*wake - now, 1)) : -1);
     }
     page_set_waiting(0);
 }

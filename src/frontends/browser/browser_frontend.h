@@ -29,7 +29,9 @@ class BrowserFrontend : public pc::Frontend {
 
     pc::Renderer renderer_;
     pc::Frame frame_;
-    std::vector<uint8_t> rgba_; // the frame as the canvas takes it
+    std::vector<uint32_t> shown_; // the frame the page has
+    int shown_w_px_ = 0;
+    std::vector<uint8_t> rgba_; // the changed part, as the canvas takes it
     double start_ms_ = 0;
     bool typed_ = false;
 };

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "frontends/window/frame_diff.h"
+#include "frontends/frame_diff.h"
 #include "frontends/picture_rect.h"
 #include "pc/render.h"
 

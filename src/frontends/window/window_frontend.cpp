@@ -13,7 +13,7 @@
 
 #include "frontends/pc_keys.h"
 #include "frontends/screen_clicks.h"
-#include "frontends/window/frame_diff.h"
+#include "frontends/frame_diff.h"
 #include "frontends/window/key_map.h"
 #include "frontends/window/picture_view.h"
 #include "frontends/window/screenshot.h"

@@ -14,6 +14,7 @@
   const sharp = document.createElement('canvas'); // the frame enlarged by whole pixels
   const sharpCtx = sharp.getContext('2d');
   const events = [];
+  let wake = null; // ends the game's sleep
 
   // The keys the game reads as key events (printable characters come as themselves);
   // the browser's default action for them is prevented. F11 and F12 stay the browser's.
@@ -26,20 +27,36 @@
     frames: 0,
     firstFrameMs: null,
     nextEvent() { return events.length ? events.shift() : null; },
+    // The game sleeps until the page has an event for it, or `ms` have passed (if not < 0).
+    sleep(ms) {
+      return new Promise((resolve) => {
+        const timer = ms >= 0 ? setTimeout(done, ms) : null;
+        function done() {
+          clearTimeout(timer);
+          wake = null;
+          resolve();
+        }
+        wake = done;
+        if (events.length) done();
+      });
+    },
     setWaiting(w) { page.waiting = w; },
-    showFrame(rgba, w, h) {
-      if (frame.width !== w || frame.height !== h) {
+    // The frame is w x h; `rgba` is its changed part at (x, y), dw x dh pixels.
+    showFrame(rgba, w, h, x, y, dw, dh) {
+      const resized = frame.width !== w || frame.height !== h;
+      if (resized) {
         frame.width = w;
         frame.height = h;
       }
       // A copy: the view into the program's memory may move when that memory grows.
-      frameCtx.putImageData(new ImageData(new Uint8ClampedArray(rgba), w, h), 0, 0);
+      frameCtx.putImageData(new ImageData(new Uint8ClampedArray(rgba), dw, dh), x, y);
       if (page.firstFrameMs === null) {
         page.firstFrameMs = performance.now();
         status.hidden = true;
       }
       page.frames++;
-      draw();
+      if (resized || !layout) draw();
+      else drawPart(x, y, dw, dh);
     },
   };
   window.brakvik = page;
@@ -47,10 +64,12 @@
   function send(event) {
     page.waiting = false;
     events.push(event);
+    if (wake) wake();
   }
 
   // Where the picture goes (the game's own 4:3 rule, shared with its window), then sharp
   // scaling: whole-pixel enlargement without smoothing, the rest of the way smoothed.
+  let layout = null; // {x, y, w, h, kx, ky}: the picture on the screen canvas
   function draw() {
     const dpr = window.devicePixelRatio || 1;
     const w = Math.max(1, Math.round(screen.clientWidth * dpr));
@@ -61,20 +80,39 @@
     }
     screenCtx.fillStyle = '#000';
     screenCtx.fillRect(0, 0, w, h);
+    layout = null;
     if (!page.frames || !Module._brakvik_picture_rect) return;
     const p = Module._brakvik_picture_rect(w, h, frame.height) >> 2;
     const [x, y, pw, ph] = Module.HEAP32.subarray(p, p + 4);
     const kx = Math.max(1, Math.floor(pw / frame.width));
     const ky = Math.max(1, Math.floor(ph / frame.height));
-    if (sharp.width !== frame.width * kx || sharp.height !== frame.height * ky) {
-      sharp.width = frame.width * kx;
-      sharp.height = frame.height * ky;
-    }
+    sharp.width = frame.width * kx;
+    sharp.height = frame.height * ky;
+    layout = {x, y, w: pw, h: ph, kx, ky};
+    drawPart(0, 0, frame.width, frame.height);
+  }
+
+  // Draws the frame's part (fx, fy, fw, fh) again. Smoothing reads the pixels around an
+  // edge, so a margin around the part is drawn, clipped to the part itself.
+  function drawPart(fx, fy, fw, fh) {
+    if (!layout) return;
+    const {kx, ky} = layout;
+    const m = 2;
+    const x0 = Math.max(0, fx - m), y0 = Math.max(0, fy - m);
+    const x1 = Math.min(frame.width, fx + fw + m), y1 = Math.min(frame.height, fy + fh + m);
     sharpCtx.imageSmoothingEnabled = false;
-    sharpCtx.drawImage(frame, 0, 0, sharp.width, sharp.height);
+    sharpCtx.drawImage(frame, x0, y0, x1 - x0, y1 - y0, x0 * kx, y0 * ky, (x1 - x0) * kx, (y1 - y0) * ky);
+    const sx = layout.w / frame.width, sy = layout.h / frame.height;
+    screenCtx.save();
+    screenCtx.beginPath();
+    const cx = Math.floor(layout.x + fx * sx), cy = Math.floor(layout.y + fy * sy);
+    screenCtx.rect(cx, cy, Math.ceil(layout.x + (fx + fw) * sx) - cx, Math.ceil(layout.y + (fy + fh) * sy) - cy);
+    screenCtx.clip();
     screenCtx.imageSmoothingEnabled = true;
     screenCtx.imageSmoothingQuality = 'high';
-    screenCtx.drawImage(sharp, x, y, pw, ph);
+    screenCtx.drawImage(sharp, x0 * kx, y0 * ky, (x1 - x0) * kx, (y1 - y0) * ky,
+                        layout.x + x0 * sx, layout.y + y0 * sy, (x1 - x0) * sx, (y1 - y0) * sy);
+    screenCtx.restore();
   }
   new ResizeObserver(draw).observe(screen);
 
