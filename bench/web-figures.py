@@ -108,11 +108,12 @@ def main():
               % (firsts[2], ", ".join("%.0f" % t for t in firsts)))
         web_test.wait_until("the help page", lambda: driver.execute_script("return window.brakvik.waiting"))
         idle_cpu(driver, "the first help page")
-        for key in [Keys.SPACE, Keys.SPACE, "1000000", Keys.ENTER, "-500000", Keys.ENTER, "Ann",
-                    Keys.ENTER, "Bob", Keys.ENTER, Keys.ENTER, Keys.F5]:
+        waiting = lambda: driver.execute_script("return window.brakvik.waiting")
+        for key in [Keys.SPACE, Keys.SPACE] + list("1000000") + [Keys.ENTER] + list("-500000") + \
+                [Keys.ENTER] + list("Ann") + [Keys.ENTER] + list("Bob") + [Keys.ENTER, Keys.ENTER, Keys.F5]:
             ActionChains(driver).send_keys(key).perform()
-            time.sleep(0.3)
-        web_test.wait_until("the board", lambda: driver.execute_script("return window.brakvik.waiting"))
+            web_test.wait_until("the game to wait for a key", waiting)
+        assert driver.execute_script("return document.getElementById('frame').width") == 320
         idle_cpu(driver, "the board")
 
         def page_run_s(throws):
@@ -133,7 +134,7 @@ def main():
         with open(keys, "w") as f:
             f.write(F1_OPENING + "<F1>" * throws)
         runs = []
-        for _ in range(5):
+        for _ in range(15):  # start-up time varies; the fastest runs show the work
             t0 = time.monotonic()
             r = subprocess.run([native, "--video=headless", "--data=" + os.path.dirname(native),
                                 "--keys=" + keys], stdout=subprocess.DEVNULL)
