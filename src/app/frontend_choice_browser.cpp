@@ -1,4 +1,6 @@
 // The web build's front ends: the page, or headless (for timing the game in the page).
+#include <emscripten.h>
+
 #include <cstdio>
 
 #include "app/frontend_choice.h"
@@ -20,7 +22,13 @@ std::unique_ptr<pc::Frontend> make_frontend(const Options& o, Video& v) {
     }
 }
 
-// The page keeps showing the last screen; standard output went to the screen already.
-void leave_frontend(Video, std::unique_ptr<pc::Frontend>&, int, const std::string&) {}
+// The page keeps showing the last screen (standard output went to it already) and says that
+// the game is over, as a DOS prompt would have.
+void leave_frontend(Video video, std::unique_ptr<pc::Frontend>&, int, const std::string&) {
+    if (video != Video::browser) return;
+    EM_ASM({
+        if (Module.brakvikPage) Module.brakvikPage.gameOver();
+    });
+}
 
 } // namespace app

@@ -47,7 +47,11 @@ STEPS = ([("key", Keys.SPACE, "<Space>"), ("bar", " ", "<Space>")] +
          [("key", Keys.ENTER, "<Enter>"),
           ("click", (37, 49), "<F5>"),      # the menu bar's "F5 Board" label
           ("key", Keys.SPACE, "<Space>"),   # back from the board
-          ("key", Keys.F1, "<F1>")])         # next throw: board, dice, walk, menu
+          ("key", Keys.F1, "<F1>"),          # next throw: board, dice, walk, menu
+          ("key", Keys.F5, "<F5>"),          # the board from the keyboard: F5 must not reload
+          ("key", Keys.SPACE, "<Space>"),
+          ("key", Keys.F10, "<F10>"),        # the second menu bar
+          ("key", Keys.F10, "<F10>")])       # quit: the summary waits for a key
 
 
 def read_png_rgba(path):
@@ -99,7 +103,7 @@ class Native:
     def __init__(self, program, data_dir, work):
         self.program, self.data_dir, self.work = program, data_dir, work
 
-    def frame(self, notation):
+    def frame(self, notation, status=3):
         keys = os.path.join(self.work, "keys")
         shot = os.path.join(self.work, "native.png")
         with open(keys, "w", encoding="utf-8") as f:
@@ -107,7 +111,7 @@ class Native:
         r = subprocess.run([self.program, "--video=headless", "--seed=%d" % SEED,
                             "--data=" + self.data_dir, "--keys=" + keys, "--screenshot=" + shot],
                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
-        assert r.returncode == 3, "native run ended with %d: %s" % (r.returncode, r.stderr)
+        assert r.returncode == status, "native run ended with %d: %s" % (r.returncode, r.stderr)
         return read_png_rgba(shot)
 
 
@@ -163,10 +167,10 @@ def differences(a, b):
     return "%d pixels differ, the first at (%d, %d)" % (len(bad), bad[0] % a[0], bad[0] // a[0])
 
 
-def check_frame(driver, native, notation, step):
+def check_frame(driver, native, notation, step, status=3):
     """The page's frame must be the native one; in text modes the cursor blinks, so the page
     is looked at until its frame shows the cursor as the native screenshot does."""
-    want = native.frame(notation)
+    want = native.frame(notation, status)
     want_hash = frame_hash(want)
     end = time.monotonic() + 3
     while time.monotonic() < end:
@@ -277,6 +281,12 @@ def main():
             check_frame(driver, native, notation, step)
             if token == "<F5>" and a.page_screenshot:
                 driver.save_screenshot(a.page_screenshot)
+        # A key ends the game: the page keeps its last screen and says the game is over.
+        ActionChains(driver).send_keys(Keys.SPACE).perform()
+        wait_until("the page to say the game is over", lambda: driver.execute_script(
+            "return !document.getElementById('status').hidden"))
+        assert "game is over" in driver.find_element(By.ID, "status").text
+        check_frame(driver, native, notation + "<Space>", len(STEPS) + 1, status=0)
         check_state_kept(driver, waiting, native)
         errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
         assert not errors, "the page logged errors: %s" % errors

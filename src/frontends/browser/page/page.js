@@ -27,6 +27,11 @@
     frames: 0,
     firstFrameMs: null,
     nextEvent() { return events.length ? events.shift() : null; },
+    gameOver() {
+      status.textContent = 'The game is over. Reload the page for a new one.';
+      status.className = 'over';
+      status.hidden = false;
+    },
     // The game sleeps until the page has an event for it, or `ms` have passed (if not < 0).
     sleep(ms) {
       return new Promise((resolve) => {
