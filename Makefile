@@ -15,7 +15,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 .PHONY: run test build build-tests build-asan test-release release install package \
-        deps deps-test bench clean soak fuzz
+        deps deps-test bench clean soak fuzz web serve-web test-web
 
 deps:
 	@scripts/install-deps build
@@ -73,7 +73,29 @@ bench: build-tests
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done; true
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(RELEASE_TEST_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(RELEASE_TEST_BUILD) $(WEB_BUILD) $(WEB_SITE)
+
+# The browser version: a static folder (build-web/) any web server can serve. Emscripten
+# compiles the game; the fonts and pictures come from the native build's tools. Debian's
+# emscripten finds Debian's node modules only through NODE_PATH.
+WEB_BUILD := build-emscripten
+WEB_SITE := build-web
+WEB_PORT ?= 8000
+web: build
+	@scripts/install-deps web
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DBRAKVIK_WERROR=$(WERROR) -DBRAKVIK_NATIVE_BUILD=$(CURDIR)/$(BUILD) \
+	  -DBRAKVIK_WEB_DIR=$(CURDIR)/$(WEB_SITE) >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve-web:
+	@test -f $(WEB_SITE)/index.html || { echo "no $(WEB_SITE)/ yet: make web" >&2; exit 1; }
+	@echo "Brakvik: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_SITE)
+
+# The page in headless Chromium, its frames against the native program's (needs both builds).
+test-web: web build-tests
+	/usr/bin/python3 tests/web/web_test.py --site $(WEB_SITE) --native $(BUILD)/brakvik
 
 # The monkey for a million throws in an optimised sanitizer build, split over the cores.
 SOAK_BUILD := build-soak

@@ -7,7 +7,8 @@
 
 namespace app {
 
-enum class Video { automatic, window, terminal, headless };
+// browser: the page of the web build, where `automatic` means it; no option names it.
+enum class Video { automatic, window, terminal, headless, browser };
 enum class TermGfx { automatic, kitty, sixel, blocks };
 
 struct Options {

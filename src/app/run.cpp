@@ -2,25 +2,20 @@
 // ends, and writes the dumps that were asked for.
 #include "app/run.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
-#include "app/config_dir.h"
 #include "app/data_dir.h"
 #include "app/dumps.h"
+#include "app/frontend_choice.h"
 #include "app/keyscript.h"
 #include "brakvik.h"
-#include "headless/headless_frontend.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/random.h"
 #include "players/computers.h"
-#include "terminal/terminal_frontend.h"
-#include "window/window_frontend.h"
 
 namespace app {
 
@@ -52,55 +47,6 @@ void fresh_keyboard_each_throw(bool on) {
     if (!on) return;
     runde_krok = [] { dos::machine().start_throw_input(); };
     spilleskjerm_krok = [] { dos::machine().end_throw_input(); };
-}
-
-// `v` comes back as the front end chosen.
-std::unique_ptr<pc::Frontend> make_frontend(const Options& o, Video& v) {
-    v = o.video;
-    if (v == Video::automatic) {
-        if (frontends::window_display_available())
-            v = Video::window;
-        else if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
-            v = Video::terminal;
-        else {
-            std::fprintf(stderr, "brakvik: no display and no terminal; use --video=headless "
-                                 "with --keys to run without one\n");
-            return nullptr;
-        }
-    }
-    switch (v) {
-    case Video::headless:
-        return std::make_unique<frontends::HeadlessFrontend>(true);
-    case Video::window: {
-        frontends::WindowOptions wo;
-        wo.scale = o.scale;
-        wo.fullscreen = o.fullscreen;
-        wo.integer_scaling = o.integer_scale;
-        wo.settings_file = window_settings_file();
-        try {
-            return std::make_unique<frontends::WindowFrontend>(wo);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "brakvik: cannot open a window: %s\n", e.what());
-            return nullptr;
-        }
-    }
-    case Video::terminal: {
-        frontends::TerminalOptions to;
-        to.gfx = o.term_gfx == TermGfx::kitty    ? frontends::TerminalGfx::kitty
-                 : o.term_gfx == TermGfx::sixel  ? frontends::TerminalGfx::sixel
-                 : o.term_gfx == TermGfx::blocks ? frontends::TerminalGfx::blocks
-                                                 : frontends::TerminalGfx::automatic;
-        try {
-            return std::make_unique<frontends::TerminalFrontend>(to);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "brakvik: cannot use the terminal: %s\n", e.what());
-            return nullptr;
-        }
-    }
-    case Video::automatic:
-        break;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -179,15 +125,7 @@ int run(const Options& o) {
         dos::bind(nullptr);
     }
     frigjoer_blokker();
-    // The window and the terminal showed the screen: the shell gets what it still showed of
-    // standard output (headless streamed it as it came), the terminal being itself again.
-    if (video == Video::terminal) fe.reset();
-    if (video != Video::headless) {
-        std::fwrite(last_words.data(), 1, last_words.size(), stdout);
-        std::fflush(stdout);
-    }
-    // Behind the box the window still shows the words.
-    if (video == Video::window && status == 1) frontends::show_final_message(last_words);
+    leave_frontend(video, fe, status, last_words);
     return status;
 }
 

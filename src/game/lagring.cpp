@@ -2,7 +2,6 @@
 #include "lagring.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -40,7 +39,12 @@ public:
         u8(static_cast<uint8_t>(u >> 8));
     }
     void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
-    void f32(float v) { u32(std::bit_cast<uint32_t>(v)); }
+    // memcpy rather than std::bit_cast, which the browser build's C++ library lacks.
+    void f32(float v) {
+        uint32_t u = 0;
+        std::memcpy(&u, &v, sizeof u);
+        u32(u);
+    }
     void bytes(const void* p, std::size_t n) {
         const auto* b = static_cast<const uint8_t*>(p);
         ut_.insert(ut_.end(), b, b + n);
@@ -67,7 +71,12 @@ public:
         return static_cast<int16_t>(static_cast<uint16_t>(lav | (hoy << 8)));
     }
     int32_t i32() { return static_cast<int32_t>(u32()); }
-    float f32() { return std::bit_cast<float>(u32()); }
+    float f32() {
+        const uint32_t u = u32();
+        float v = 0;
+        std::memcpy(&v, &u, sizeof v);
+        return v;
+    }
     void bytes(void* p, std::size_t n) {
         std::memcpy(p, inn_.data() + pos_, n);
         pos_ += n;

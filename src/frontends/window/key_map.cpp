@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "frontends/pc_keys.h"
 #include "pc/cp865.h"
 #include "pc/paste.h"
 
@@ -12,46 +13,46 @@ namespace {
 
 struct KeyRow {
     SDL_Keycode sym;
-    pc::Key key;
+    NamedKey key;
 };
 
 constexpr KeyRow plain_keys[] = {
-    {SDLK_RETURN, {13, 28}},
-    {SDLK_KP_ENTER, {13, 28}},
-    {SDLK_BACKSPACE, {8, 14}},
-    {SDLK_ESCAPE, {27, 1}},
-    {SDLK_TAB, {9, 15}},
-    {SDLK_HOME, {0, pc::scan::home}},
-    {SDLK_UP, {0, pc::scan::up}},
-    {SDLK_PAGEUP, {0, pc::scan::pgup}},
-    {SDLK_LEFT, {0, pc::scan::left}},
-    {SDLK_RIGHT, {0, pc::scan::right}},
-    {SDLK_END, {0, pc::scan::end}},
-    {SDLK_DOWN, {0, pc::scan::down}},
-    {SDLK_PAGEDOWN, {0, pc::scan::pgdn}},
-    {SDLK_INSERT, {0, pc::scan::ins}},
-    {SDLK_DELETE, {0, pc::scan::del}},
+    {SDLK_RETURN, NamedKey::enter},
+    {SDLK_KP_ENTER, NamedKey::enter},
+    {SDLK_BACKSPACE, NamedKey::backspace},
+    {SDLK_ESCAPE, NamedKey::escape},
+    {SDLK_TAB, NamedKey::tab},
+    {SDLK_HOME, NamedKey::home},
+    {SDLK_UP, NamedKey::up},
+    {SDLK_PAGEUP, NamedKey::page_up},
+    {SDLK_LEFT, NamedKey::left},
+    {SDLK_RIGHT, NamedKey::right},
+    {SDLK_END, NamedKey::end},
+    {SDLK_DOWN, NamedKey::down},
+    {SDLK_PAGEDOWN, NamedKey::page_down},
+    {SDLK_INSERT, NamedKey::insert},
+    {SDLK_DELETE, NamedKey::del},
 };
 
 // With Num Lock off the keypad is a second cursor block; with it on the digits arrive as text.
 constexpr KeyRow keypad_keys[] = {
-    {SDLK_KP_7, {0, pc::scan::home}},  {SDLK_KP_8, {0, pc::scan::up}},
-    {SDLK_KP_9, {0, pc::scan::pgup}},  {SDLK_KP_4, {0, pc::scan::left}},
-    {SDLK_KP_6, {0, pc::scan::right}}, {SDLK_KP_1, {0, pc::scan::end}},
-    {SDLK_KP_2, {0, pc::scan::down}},  {SDLK_KP_3, {0, pc::scan::pgdn}},
-    {SDLK_KP_0, {0, pc::scan::ins}},   {SDLK_KP_PERIOD, {0, pc::scan::del}},
+    {SDLK_KP_7, NamedKey::home},    {SDLK_KP_8, NamedKey::up},
+    {SDLK_KP_9, NamedKey::page_up}, {SDLK_KP_4, NamedKey::left},
+    {SDLK_KP_6, NamedKey::right},   {SDLK_KP_1, NamedKey::end},
+    {SDLK_KP_2, NamedKey::down},    {SDLK_KP_3, NamedKey::page_down},
+    {SDLK_KP_0, NamedKey::insert},  {SDLK_KP_PERIOD, NamedKey::del},
 };
 
 } // namespace
 
 std::optional<pc::Key> key_for_keydown(SDL_Keycode sym, Uint16 mod) {
     if (sym >= SDLK_F1 && sym <= SDLK_F10)
-        return pc::Key{0, static_cast<uint8_t>(pc::scan::f1 + (sym - SDLK_F1))};
+        return keystroke(static_cast<NamedKey>(static_cast<int>(NamedKey::f1) + (sym - SDLK_F1)));
     for (const auto& row : plain_keys)
-        if (row.sym == sym) return row.key;
+        if (row.sym == sym) return keystroke(row.key);
     if ((mod & KMOD_NUM) == 0)
         for (const auto& row : keypad_keys)
-            if (row.sym == sym) return row.key;
+            if (row.sym == sym) return keystroke(row.key);
     return std::nullopt;
 }
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "frontends/window/picture_rect.h"
+#include "frontends/picture_rect.h"
 
 namespace frontends {
 

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "frontends/window/frame_diff.h"
-#include "frontends/window/picture_rect.h"
+#include "frontends/frame_diff.h"
+#include "frontends/picture_rect.h"
 #include "pc/render.h"
 
 namespace frontends {

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "frontends/pc_keys.h"
 #include "frontends/screen_clicks.h"
-#include "frontends/window/frame_diff.h"
+#include "frontends/frame_diff.h"
 #include "frontends/window/key_map.h"
 #include "frontends/window/picture_view.h"
 #include "frontends/window/screenshot.h"
@@ -111,10 +112,6 @@ DirtyRect cursor_cell(const pc::Vga& vga, const pc::Frame& frame) {
     const int cell_w = frame.width_px / pc::Vga::text_cols;
     const int cell_h = frame.height_px / rows;
     return DirtyRect{col * cell_w, row * cell_h, cell_w, cell_h};
-}
-
-bool repeats_when_held(const pc::Key& k) {
-    return k.ascii >= 0x20 || k.ascii == 8;
 }
 
 bool is_alt_enter(const SDL_KeyboardEvent& k) {

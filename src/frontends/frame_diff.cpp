@@ -1,6 +1,6 @@
 // Finding the changed part of a frame: whole rows compared first, then the columns of the
 // rows that differ.
-#include "frontends/window/frame_diff.h"
+#include "frontends/frame_diff.h"
 
 #include <algorithm>
 #include <cstring>

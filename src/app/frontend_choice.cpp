@@ -1,0 +1,76 @@
+// The desktop's front ends: a window when there is a display, else the terminal, or headless.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "app/config_dir.h"
+#include "app/frontend_choice.h"
+#include "headless/headless_frontend.h"
+#include "terminal/terminal_frontend.h"
+#include "window/window_frontend.h"
+
+namespace app {
+
+std::unique_ptr<pc::Frontend> make_frontend(const Options& o, Video& v) {
+    v = o.video;
+    if (v == Video::automatic) {
+        if (frontends::window_display_available())
+            v = Video::window;
+        else if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
+            v = Video::terminal;
+        else {
+            std::fprintf(stderr, "brakvik: no display and no terminal; use --video=headless "
+                                 "with --keys to run without one\n");
+            return nullptr;
+        }
+    }
+    switch (v) {
+    case Video::headless:
+        return std::make_unique<frontends::HeadlessFrontend>(true);
+    case Video::window: {
+        frontends::WindowOptions wo;
+        wo.scale = o.scale;
+        wo.fullscreen = o.fullscreen;
+        wo.integer_scaling = o.integer_scale;
+        wo.settings_file = window_settings_file();
+        try {
+            return std::make_unique<frontends::WindowFrontend>(wo);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "brakvik: cannot open a window: %s\n", e.what());
+            return nullptr;
+        }
+    }
+    case Video::terminal: {
+        frontends::TerminalOptions to;
+        to.gfx = o.term_gfx == TermGfx::kitty    ? frontends::TerminalGfx::kitty
+                 : o.term_gfx == TermGfx::sixel  ? frontends::TerminalGfx::sixel
+                 : o.term_gfx == TermGfx::blocks ? frontends::TerminalGfx::blocks
+                                                 : frontends::TerminalGfx::automatic;
+        try {
+            return std::make_unique<frontends::TerminalFrontend>(to);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "brakvik: cannot use the terminal: %s\n", e.what());
+            return nullptr;
+        }
+    }
+    case Video::automatic:
+    case Video::browser:
+        break;
+    }
+    return nullptr;
+}
+
+void leave_frontend(Video video, std::unique_ptr<pc::Frontend>& fe, int status,
+                    const std::string& last_words) {
+    // The window and the terminal showed the screen: the shell gets what it still showed of
+    // standard output (headless streamed it as it came), the terminal being itself again.
+    if (video == Video::terminal) fe.reset();
+    if (video != Video::headless) {
+        std::fwrite(last_words.data(), 1, last_words.size(), stdout);
+        std::fflush(stdout);
+    }
+    // Behind the box the window still shows the words.
+    if (video == Video::window && status == 1) frontends::show_final_message(last_words);
+}
+
+} // namespace app

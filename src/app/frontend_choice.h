@@ -1,0 +1,23 @@
+// Which front end a run gets, and what the player is left with when the game is over. One
+// implementation for a desktop build (window, terminal, headless) and one for the browser
+// (the page, headless).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/options.h"
+#include "pc/frontend.h"
+
+namespace app {
+
+// Makes the front end the options ask for; `video` comes back as the one chosen (automatic
+// resolved). Nothing, with the reason written to standard error, when it cannot be had.
+std::unique_ptr<pc::Frontend> make_frontend(const Options& options, Video& video);
+
+// After the game: the front end is closed where that matters for what follows, and the
+// words the screen still shows of standard output reach the player.
+void leave_frontend(Video video, std::unique_ptr<pc::Frontend>& frontend, int status,
+                    const std::string& last_words);
+
+} // namespace app

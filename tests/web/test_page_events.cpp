@@ -1,0 +1,106 @@
+// What the page's events type: DOM key names through the shared key table, typed and pasted
+// text in code page 865, clicks, and events that must type nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frontends/browser/page_events.h"
+
+namespace frontends {
+namespace {
+
+TEST(PageKeys, DomKeyNamesGivePcKeystrokes) {
+    struct Case {
+        const char* key;
+        int ascii; // -1: nothing for the game
+        int scan;
+    } cases[] = {
+        {"Enter", 13, 28},
+        {"Backspace", 8, 14},
+        {"Escape", 27, 1},
+        {"Tab", 9, 15},
+        {"F1", 0, 59},
+        {"F10", 0, 68},
+        {"ArrowUp", 0, 72},
+        {"ArrowLeft", 0, 75},
+        {"PageDown", 0, 81},
+        {"Delete", 0, 83},
+        {"a", 'a', -1},
+        {" ", ' ', -1},
+        {"ø", 0x9B, -1},
+        {"Å", 0x8F, -1},
+        // The browser's own keys, modifiers, dead keys, and what code page 865 lacks.
+        {"F11", -1, 0},
+        {"F12", -1, 0},
+        {"Shift", -1, 0},
+        {"Dead", -1, 0},
+        {"Unidentified", -1, 0},
+        {"€", -1, 0},
+        {"", -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const auto key = key_for_dom_key(c.key);
+        if (c.ascii < 0) {
+            EXPECT_FALSE(key.has_value());
+            continue;
+        }
+        ASSERT_TRUE(key.has_value());
+        EXPECT_EQ(key->ascii, c.ascii);
+        if (c.scan >= 0) {
+            EXPECT_EQ(key->scan, c.scan);
+        }
+    }
+}
+
+std::vector<int> codes(const PageEvent& e) {
+    std::vector<int> out;
+    for (const auto& k : e.keys)
+        out.push_back(k.ascii ? k.ascii : 256 + k.scan);
+    return out;
+}
+
+TEST(PageEvents, KeysTextAndPastes) {
+    using K = PageEvent::Kind;
+    struct Case {
+        const char* event;
+        K kind;
+        bool repeat;
+        std::vector<int> codes; // ASCII, or 256 + scan code for an extended key
+    } cases[] = {
+        {"kF5", K::key, false, {256 + 63}},
+        {"rBackspace", K::key, true, {8}},
+        {"k ", K::key, false, {' '}},
+        {"kF12", K::none, false, {}},
+        {"tBjørn", K::text, false, {'B', 'j', 0x9B, 'r', 'n'}},
+        {"t\n", K::none, false, {}}, // a phone's line break comes as Enter, not as text
+        {"p12\r\n34", K::paste, false, {'1', '2', 13, '3', '4'}},
+        {"p", K::none, false, {}},
+        {"x", K::none, false, {}},
+        {"", K::none, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        const PageEvent e = parse_page_event(c.event);
+        EXPECT_EQ(e.kind, c.kind);
+        EXPECT_EQ(e.repeat, c.repeat);
+        EXPECT_EQ(codes(e), c.codes);
+    }
+}
+
+TEST(PageEvents, ClicksNeedAPointAndADrawingSize) {
+    const PageEvent e = parse_page_event("c10 20 800 600");
+    ASSERT_EQ(e.kind, PageEvent::Kind::click);
+    EXPECT_EQ(e.x_px, 10);
+    EXPECT_EQ(e.y_px, 20);
+    EXPECT_EQ(e.w_px, 800);
+    EXPECT_EQ(e.h_px, 600);
+    for (const char* bad : {"c10 20 800", "c10 20 0 600", "c10 20 800 600 1", "cx 1 2 3", "c"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(parse_page_event(bad).kind, PageEvent::Kind::none);
+    }
+}
+
+} // namespace
+} // namespace frontends

@@ -1,0 +1,303 @@
+#!/usr/bin/python3
+"""The web build in a real browser: headless Chromium (through chromedriver) plays the page
+from a static server on 127.0.0.1, and after every key the frame on the page must be the
+native program's frame for the same seed and keys (its --screenshot, headless). Keys come
+from the keyboard, the page's bar of keys and a click on a menu label; the page must log no
+errors. Exit status 77 (skipped) where Chromium, its driver or Selenium is missing."""
+import argparse
+import base64
+import functools
+import http.server
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+except ImportError:
+    print("web test skipped: python3-selenium is not installed")
+    sys.exit(77)
+
+SEED = 27
+CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                  "--window-size=1024,800"]
+
+# (how the key reaches the page, what it is, the same in key notation): "key" from the
+# keyboard; "bar" the page's on-screen key; "click" a click on the text cell (col, row) of the
+# game's screen; "phone" text and "phone-bs" a Backspace as a phone's keyboard gives them to
+# the page's hidden field (input events, no key events). The second name has an ø (code page
+# 865's 9Bh). F5 shows the board, which waits for a key.
+STEPS = ([("key", Keys.SPACE, "<Space>"), ("bar", " ", "<Space>")] +
+         [("key", c, c) for c in "1000000"] + [("key", Keys.ENTER, "<Enter>")] +
+         [("key", c, c) for c in "-500000"] + [("bar", "Enter", "<Enter>")] +
+         [("phone", "Anx", "Anx"), ("phone-bs", None, "<BS>"), ("key", "n", "n"),
+          ("key", Keys.ENTER, "<Enter>")] +
+         [("key", c, c) for c in "Bjørn"] + [("key", Keys.ENTER, "<Enter>")] +
+         [("key", Keys.ENTER, "<Enter>"),
+          ("click", (37, 49), "<F5>"),      # the menu bar's "F5 Board" label
+          ("key", Keys.SPACE, "<Space>"),   # back from the board
+          ("key", Keys.F1, "<F1>"),          # next throw: board, dice, walk, menu
+          ("key", Keys.F5, "<F5>"),          # the board from the keyboard: F5 must not reload
+          ("key", Keys.SPACE, "<Space>"),
+          ("key", Keys.F10, "<F10>"),        # the second menu bar
+          ("key", Keys.F10, "<F10>")])       # quit: the summary waits for a key
+
+
+def read_png_rgba(path):
+    """8-bit RGB or palette PNG (as the program writes them) to (width, height, RGBA bytes)."""
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    pos, idat, palette = 8, b"", None
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        pos += 12 + n
+        if kind == b"IHDR":
+            w, h, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and colour in (2, 3), (depth, colour)
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            idat += body
+    bpp = 3 if colour == 2 else 1
+    raw, stride, prev, rows = zlib.decompress(idat), w * bpp, bytearray(w * bpp), []
+    for y in range(h):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+            if f == 1: line[i] = (line[i] + a) & 255
+            elif f == 2: line[i] = (line[i] + b) & 255
+            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        prev = line
+    out = bytearray()
+    for line in rows:
+        if colour == 2:
+            for x in range(w):
+                out += line[3 * x:3 * x + 3] + b"\xff"
+        else:
+            for i in line:
+                out += palette[3 * i:3 * i + 3] + b"\xff"
+    return w, h, bytes(out)
+
+
+class Native:
+    """The native program, headless, on the same seed and keys: its frame as a PNG."""
+
+    def __init__(self, program, data_dir, work):
+        self.program, self.data_dir, self.work = program, data_dir, work
+
+    def frame(self, notation, status=3):
+        keys = os.path.join(self.work, "keys")
+        shot = os.path.join(self.work, "native.png")
+        with open(keys, "w", encoding="utf-8") as f:
+            f.write(notation)
+        r = subprocess.run([self.program, "--video=headless", "--seed=%d" % SEED,
+                            "--data=" + self.data_dir, "--keys=" + keys, "--screenshot=" + shot],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
+        assert r.returncode == status, "native run ended with %d: %s" % (r.returncode, r.stderr)
+        return read_png_rgba(shot)
+
+
+FRAME_JS = """
+const c = document.getElementById('frame');
+const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+let s = '';
+for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+return [c.width, c.height, btoa(s)];
+"""
+
+
+def page_frame(driver):
+    w, h, b64 = driver.execute_script(FRAME_JS)
+    return w, h, base64.b64decode(b64)
+
+
+# Fetching a whole frame from the page takes most of a second, longer than the cursor's
+# blink; so the page's frame is compared by a hash (FNV-1a over its 32-bit pixels) while
+# it blinks, and fetched whole only to say how it differs.
+HASH_JS = """
+const c = document.getElementById('frame');
+const d = new Uint32Array(c.getContext('2d').getImageData(0, 0, c.width, c.height).data.buffer);
+let h = 2166136261;
+for (let i = 0; i < d.length; i++) h = Math.imul(h ^ d[i], 16777619) >>> 0;
+return [c.width, c.height, h];
+"""
+
+
+def frame_hash(frame):
+    w, h, rgba = frame
+    value = 2166136261
+    for word in struct.unpack("<%dI" % (len(rgba) // 4), rgba):
+        value = ((value ^ word) * 16777619) & 0xFFFFFFFF
+    return [w, h, value]
+
+
+def wait_until(what, check, timeout_s=30):
+    end = time.monotonic() + timeout_s
+    while time.monotonic() < end:
+        if check():
+            return
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def differences(a, b):
+    if a[:2] != b[:2]:
+        return "size %dx%d, native %dx%d" % (a[0], a[1], b[0], b[1])
+    bad = [i // 4 for i in range(0, len(a[2]), 4) if a[2][i:i + 4] != b[2][i:i + 4]]
+    if not bad:
+        return None
+    return "%d pixels differ, the first at (%d, %d)" % (len(bad), bad[0] % a[0], bad[0] // a[0])
+
+
+def check_frame(driver, native, notation, step, status=3):
+    """The page's frame must be the native one; in text modes the cursor blinks, so the page
+    is looked at until its frame shows the cursor as the native screenshot does."""
+    want = native.frame(notation, status)
+    want_hash = frame_hash(want)
+    end = time.monotonic() + 3
+    while time.monotonic() < end:
+        if driver.execute_script(HASH_JS) == want_hash:
+            return
+        time.sleep(0.02)
+    raise AssertionError("step %d (%s): the page's frame is not the native one: %s"
+                         % (step, notation, differences(page_frame(driver), want)))
+
+
+PHONE_TEXT_JS = """
+const t = document.getElementById('typing');
+t.focus();
+t.value = arguments[0];
+t.dispatchEvent(new InputEvent('input', {data: arguments[0], inputType: 'insertText'}));
+"""
+PHONE_BACKSPACE_JS = """
+const t = document.getElementById('typing');
+t.dispatchEvent(new InputEvent('beforeinput', {inputType: 'deleteContentBackward', cancelable: true}));
+"""
+
+
+def click_cell(driver, col, row):
+    """A real click on text cell (col, row), found through the page's own picture rectangle."""
+    screen = driver.find_element(By.ID, "screen")
+    x, y, w, h, cw, ch, rows = driver.execute_script("""
+        const s = document.getElementById('screen'), f = document.getElementById('frame');
+        const p = Module._brakvik_picture_rect(s.width, s.height, f.height) >> 2;
+        const r = Array.from(Module.HEAP32.subarray(p, p + 4)).map(v => v * s.clientWidth / s.width);
+        return r.concat([s.clientWidth, s.clientHeight, f.height === 400 && f.width === 640 ? 50 : 25]);""")
+    px = x + (col + 0.5) * w / 80
+    py = y + (row + 0.5) * h / rows
+    ActionChains(driver).move_to_element_with_offset(screen, int(px - cw / 2), int(py - ch / 2)) \
+        .click().perform()
+
+
+STATE_DIR = "/home/web_user/.local/state/brakvik"  # $HOME/.local/state/brakvik in the page
+
+
+def check_state_kept(driver, waiting, native):
+    """The state folder is kept in IndexedDB: a file written there and synced as the program
+    syncs it is back after a reload, before the game starts again at its first page."""
+    driver.execute_script("FS.writeFile(arguments[0] + '/kept', 'kept'); Module.brakvikSyncState();",
+                          STATE_DIR)
+    wait_until("the state folder to be synced", lambda: driver.execute_script(
+        "return Module.brakvikStateSyncs") > 0)
+    driver.refresh()
+    wait_until("the first help page after a reload", waiting)
+    kept = driver.execute_script(
+        "try { return FS.readFile(arguments[0] + '/kept', {encoding: 'utf8'}); }"
+        " catch (e) { return null; }", STATE_DIR)
+    assert kept == "kept", "the state folder lost its file over a reload: %r" % kept
+    check_frame(driver, native, "", 0)
+
+
+def serve(site):
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def start_chromium(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium")
+    for flag in CHROMIUM_FLAGS + ["--user-data-dir=" + profile]:
+        options.add_argument(flag)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    return webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--site", required=True)
+    ap.add_argument("--native", required=True, help="the native brakvik program")
+    ap.add_argument("--data", help="the native picture files (default: the program's folder)")
+    ap.add_argument("--page-screenshot", help="also save the page with the board as PNG")
+    a = ap.parse_args()
+    if not shutil.which("chromium") or not shutil.which("chromedriver"):
+        print("web test skipped: chromium or chromium-driver is not installed")
+        return 77
+    work = tempfile.mkdtemp(prefix="brakvik-web-")
+    server = serve(os.path.abspath(a.site))
+    driver = start_chromium(os.path.join(work, "profile"))
+    native = Native(os.path.abspath(a.native), os.path.abspath(a.data or os.path.dirname(a.native)), work)
+    try:
+        driver.get("http://127.0.0.1:%d/index.html?seed=%d" % (server.server_address[1], SEED))
+        waiting = lambda: driver.execute_script("return window.brakvik.waiting")
+        wait_until("the first help page", waiting)
+        first_frame_ms = driver.execute_script("return window.brakvik.firstFrameMs")
+        check_frame(driver, native, "", 0)
+        notation = ""
+        for step, (how, key, token) in enumerate(STEPS, 1):
+            if how == "key":
+                ActionChains(driver).send_keys(key).perform()  # to the page, no click
+            elif how == "phone":
+                driver.execute_script(PHONE_TEXT_JS, key)
+            elif how == "phone-bs":
+                driver.execute_script(PHONE_BACKSPACE_JS)
+            elif how == "bar":
+                driver.find_element(By.CSS_SELECTOR, '#keys button[data-key="%s"]' % key).click()
+            else:
+                click_cell(driver, *key)
+            notation += token
+            wait_until("the game to wait after " + notation, waiting)
+            check_frame(driver, native, notation, step)
+            if token == "<F5>" and a.page_screenshot:
+                driver.save_screenshot(a.page_screenshot)
+        # A key ends the game: the page keeps its last screen and says the game is over.
+        ActionChains(driver).send_keys(Keys.SPACE).perform()
+        wait_until("the page to say the game is over", lambda: driver.execute_script(
+            "return !document.getElementById('status').hidden"))
+        assert "game is over" in driver.find_element(By.ID, "status").text
+        check_frame(driver, native, notation + "<Space>", len(STEPS) + 1, status=0)
+        check_state_kept(driver, waiting, native)
+        errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
+        assert not errors, "the page logged errors: %s" % errors
+        print("web test passed: %d steps, every frame as the native program's; first frame %.0f ms "
+              "after the page started" % (len(STEPS), first_frame_ms))
+        return 0
+    finally:
+        driver.quit()
+        server.shutdown()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
