@@ -14,9 +14,7 @@ void Console::gotoxy(int x, int y) {
 }
 
 void Console::clrscr() {
-    for (int r = 0; r < rows(); ++r)
-        for (int c = 0; c < Vga::text_cols; ++c)
-            vga_.put_cell(c, r, {' ', attr_});
+    vga_.fill_rows(0, rows(), {' ', attr_});
     vga_.set_cursor(0, 0);
 }
 
@@ -24,11 +22,8 @@ void Console::scroll_up(bool fill_with_attr) {
     const int n = rows();
     // The new bottom line takes the current attribute (conio) or the one under the cursor (BIOS).
     const uint8_t fill = fill_with_attr ? attr_ : vga_.cell(vga_.cursor_col(), n - 1).attr;
-    for (int r = 1; r < n; ++r)
-        for (int c = 0; c < Vga::text_cols; ++c)
-            vga_.put_cell(c, r - 1, vga_.cell(c, r));
-    for (int c = 0; c < Vga::text_cols; ++c)
-        vga_.put_cell(c, n - 1, {' ', fill});
+    vga_.scroll_rows_up(0, n);
+    vga_.fill_rows(n - 1, 1, {' ', fill});
 }
 
 void Console::advance_line(bool fill_with_attr) {
