@@ -1,6 +1,8 @@
 // conio's direct video output and the BIOS teletype, both over the VGA text memory.
 #include "pc/console.h"
 
+#include <cstring>
+
 namespace pc {
 
 void Console::reset() {
@@ -40,8 +42,24 @@ void Console::putch(uint8_t c) {
 }
 
 void Console::cputs(const char* s) {
-    while (*s)
-        putch(static_cast<uint8_t>(*s++));
+    write(s, std::strlen(s));
+}
+
+void Console::write(const char* s, std::size_t n) {
+    // As putch one by one, with the cursor kept here until a control or a line end needs it.
+    std::size_t i = 0;
+    while (i < n) {
+        int col = vga_.cursor_col();
+        const int row = vga_.cursor_row();
+        for (; i < n; ++i) {
+            const auto c = static_cast<uint8_t>(s[i]);
+            if (c == '\r' || c == '\n' || c == '\b' || c == '\a' || col + 1 >= Vga::text_cols)
+                break;
+            vga_.put_cell(col++, row, {c, attr_});
+        }
+        vga_.set_cursor(col, row);
+        if (i < n) output(static_cast<uint8_t>(s[i++]), false);
+    }
 }
 
 void Console::teletype(uint8_t c) {

@@ -60,8 +60,7 @@ int cprintf(const char* fmt, ...) {
     va_start(ap, fmt);
     const int n = format(buf, fmt, ap);
     va_end(ap);
-    for (int i = 0; i < n; ++i)
-        bound->console.putch(static_cast<uint8_t>(buf[i]));
+    bound->console.write(buf, static_cast<std::size_t>(n));
     return n;
 }
 

@@ -178,7 +178,29 @@ void Vga::set_dac(int index, uint8_t r, uint8_t g, uint8_t b) {
     touch();
 }
 
+void Vga::write_seq(uint8_t value) {
+    // Only the memory mode (chain-4) changes the picture; the map mask and the reset
+    // register change what later stores do.
+    if (seq_index_ == 2) {
+        map_mask_ = value & 0x0F;
+    } else if (seq_index_ == 4 && ((seq_[4] ^ value) & 0x08)) {
+        touch();
+    }
+    seq_[seq_index_] = value;
+}
+
 void Vga::outb(uint16_t port, uint8_t value) {
+    // The DAC's data port first: a palette is 768 writes to it.
+    if (port == 0x3C9) {
+        // The DAC takes a colour when its third component arrives, then moves on.
+        dac_latch_[dac_write_comp_++] = value & 0x3F;
+        if (dac_write_comp_ == 3) {
+            set_dac(dac_write_index_, dac_latch_[0], dac_latch_[1], dac_latch_[2]);
+            ++dac_write_index_;
+            dac_write_comp_ = 0;
+        }
+        return;
+    }
     switch (port) {
     case 0x3C2:
         misc_ = value;
@@ -188,11 +210,7 @@ void Vga::outb(uint16_t port, uint8_t value) {
         seq_index_ = value & 7;
         break;
     case 0x3C5:
-        // Only the memory mode (chain-4) changes the picture; the map mask and the
-        // reset register change what later stores do.
-        if (seq_index_ == 4 && ((seq_[4] ^ value) & 0x08)) touch();
-        seq_[seq_index_] = value;
-        if (seq_index_ == 2) map_mask_ = value & 0x0F;
+        write_seq(value);
         break;
     case 0x3C7:
         dac_read_index_ = value;
@@ -201,15 +219,6 @@ void Vga::outb(uint16_t port, uint8_t value) {
     case 0x3C8:
         dac_write_index_ = value;
         dac_write_comp_ = 0;
-        break;
-    case 0x3C9:
-        // The DAC takes a colour when its third component arrives, then moves on.
-        dac_latch_[dac_write_comp_++] = value & 0x3F;
-        if (dac_write_comp_ == 3) {
-            set_dac(dac_write_index_, dac_latch_[0], dac_latch_[1], dac_latch_[2]);
-            ++dac_write_index_;
-            dac_write_comp_ = 0;
-        }
         break;
     case 0x3CE:
         gc_index_ = value & 15;
@@ -236,8 +245,16 @@ void Vga::outb(uint16_t port, uint8_t value) {
 }
 
 void Vga::outw(uint16_t port, uint16_t value) {
-    outb(port, static_cast<uint8_t>(value & 0xFF));
-    outb(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+    const auto low = static_cast<uint8_t>(value & 0xFF);
+    const auto high = static_cast<uint8_t>(value >> 8);
+    // A sequencer register in one go: the map mask before each pixel of a planar picture.
+    if (port == 0x3C4) {
+        seq_index_ = low & 7;
+        write_seq(high);
+        return;
+    }
+    outb(port, low);
+    outb(static_cast<uint16_t>(port + 1), high);
 }
 
 uint8_t Vga::inb(uint16_t port) {
@@ -282,8 +299,11 @@ void Vga::write_a000(uint32_t offset, uint8_t value) {
         planes_[offset & 3][at] = value;
         note_plane_write(at, at + 1);
     } else {
-        for (int p = 0; p < 4; ++p)
-            if (map_mask_ & (1u << p)) planes_[p][offset] = value;
+        // Without a branch per plane: the map mask changes from one pixel to the next.
+        for (unsigned p = 0; p < 4; ++p) {
+            uint8_t& b = planes_[p][offset];
+            b = (map_mask_ >> p) & 1 ? value : b;
+        }
         note_plane_write(offset, offset + 1);
     }
     touch();

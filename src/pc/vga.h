@@ -100,6 +100,7 @@ class Vga {
   private:
     void load_standard_palette();
     void touch() { ++generation_; }
+    void write_seq(uint8_t value); // to the register seq_index_ selects
     bool chain4() const { return (seq_[4] & 0x08) != 0; }
     // Plane offsets [lo, hi) were written; bytes outside have stayed zero since the last
     // clear, so a clear or a zero fill there has nothing to do.
