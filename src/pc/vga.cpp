@@ -83,7 +83,7 @@ void Vga::bios_set_mode(uint8_t mode) {
     for (int i = 0; i < 25; ++i)
         crtc_[i] = r.crtc[i];
     misc_ = r.misc;
-    map_mask_ = seq_[2] & 0x0F;
+    set_map_mask(seq_[2]);
     // Each mode set clears the memory its screen shows: the planes, or the text cells.
     if (graphics) {
         clear_planes();
@@ -178,11 +178,18 @@ void Vga::set_dac(int index, uint8_t r, uint8_t g, uint8_t b) {
     touch();
 }
 
+void Vga::set_map_mask(uint8_t value) {
+    map_mask_ = value & 0x0F;
+    single_plane_ = -1;
+    for (int p = 0; p < 4; ++p)
+        if (map_mask_ == 1u << p) single_plane_ = p;
+}
+
 void Vga::write_seq(uint8_t value) {
     // Only the memory mode (chain-4) changes the picture; the map mask and the reset
     // register change what later stores do.
     if (seq_index_ == 2) {
-        map_mask_ = value & 0x0F;
+        set_map_mask(value);
     } else if (seq_index_ == 4 && ((seq_[4] ^ value) & 0x08)) {
         touch();
     }
@@ -299,10 +306,12 @@ void Vga::write_a000(uint32_t offset, uint8_t value) {
         planes_[offset & 3][at] = value;
         note_plane_write(at, at + 1);
     } else {
-        // Without a branch per plane: the map mask changes from one pixel to the next.
-        for (unsigned p = 0; p < 4; ++p) {
-            uint8_t& b = planes_[p][offset];
-            b = (map_mask_ >> p) & 1 ? value : b;
+        if (single_plane_ >= 0) {
+            // A pixel of a planar picture: the map mask names its plane.
+            planes_[single_plane_][offset] = value;
+        } else {
+            for (int p = 0; p < 4; ++p)
+                if (map_mask_ & (1u << p)) planes_[p][offset] = value;
         }
         note_plane_write(offset, offset + 1);
     }

@@ -101,6 +101,7 @@ class Vga {
     void load_standard_palette();
     void touch() { ++generation_; }
     void write_seq(uint8_t value); // to the register seq_index_ selects
+    void set_map_mask(uint8_t value);
     bool chain4() const { return (seq_[4] & 0x08) != 0; }
     // Plane offsets [lo, hi) were written; bytes outside have stayed zero since the last
     // clear, so a clear or a zero fill there has nothing to do.
@@ -127,6 +128,7 @@ class Vga {
     uint32_t planes_lo_ = plane_size;
     uint32_t planes_hi_ = 0;
     uint8_t map_mask_ = 0x0F; // sequencer register 2's plane bits
+    int single_plane_ = -1;   // the one plane the map mask enables, or -1
 
     std::array<uint8_t, 8> seq_{};
     std::array<uint8_t, 16> gc_{};
