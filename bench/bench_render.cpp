@@ -1,5 +1,6 @@
-// Renderer speed on each of the four screens: a changed frame against a plain copy of a frame
-// of the same size, and a call when nothing changed (which should cost next to nothing).
+// Renderer speed on each of the four screens: a frame drawn in full against a plain copy of a
+// frame of the same size, a frame where one cell or pixel changed (only its row is drawn), and
+// a call when nothing changed (which should cost next to nothing).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -67,6 +68,26 @@ void BM_render_changed(benchmark::State& state) {
                             static_cast<int64_t>(frame.argb.size() * sizeof(uint32_t)));
 }
 
+// What a game's frame mostly is: one text cell or one pixel changed since the last frame.
+void BM_render_one_change(benchmark::State& state) {
+    const Screen s = screens[state.range(0)];
+    const auto vga = make_card(s);
+    pc::Renderer renderer;
+    pc::Frame frame;
+    renderer.render(*vga, 0, frame);
+    uint8_t value = 0;
+    for (auto _ : state) {
+        ++value;
+        if (vga->is_text())
+            vga->put_cell(40, 12, pc::Cell{value, 0x1E});
+        else
+            vga->write_a000(100 * 80 + 20, value);
+        benchmark::DoNotOptimize(renderer.render(*vga, 0, frame));
+        benchmark::ClobberMemory();
+    }
+    set_label(state, s);
+}
+
 void BM_copy_frame(benchmark::State& state) {
     const Screen s = screens[state.range(0)];
     const auto vga = make_card(s);
@@ -96,6 +117,7 @@ void BM_render_unchanged(benchmark::State& state) {
 }
 
 BENCHMARK(BM_render_changed)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_render_one_change)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_copy_frame)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_render_unchanged)->DenseRange(0, 3);
 

@@ -458,7 +458,7 @@ Screen Vga::screen() const {
 }
 
 uint8_t Vga::shown_pixel(int x, int y) const {
-    const uint32_t start = static_cast<uint32_t>(crtc_[0x0C]) << 8 | crtc_[0x0D];
+    const uint32_t start = start_address();
     if (chain4()) {
         const uint32_t a = (static_cast<uint32_t>(y * 320 + x) + start) & 0xFFFF;
         return planes_[a & 3][a & 0xFFFC];
@@ -468,7 +468,7 @@ uint8_t Vga::shown_pixel(int x, int y) const {
 }
 
 void Vga::shown_row(int y, uint8_t* out) const {
-    const uint32_t start = static_cast<uint32_t>(crtc_[0x0C]) << 8 | crtc_[0x0D];
+    const uint32_t start = start_address();
     if (chain4()) {
         const uint32_t a0 = (static_cast<uint32_t>(y * 320) + start) & 0xFFFF;
         if ((a0 & 3) == 0 && a0 + 320 <= plane_size) {

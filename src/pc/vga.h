@@ -89,6 +89,12 @@ class Vga {
     // DAC entry that text colour 0..15 is shown through (attribute controller palette).
     static int text_colour_dac(int colour);
 
+    // Plane p as stored, and the CRTC start address: where the shown picture begins.
+    const uint8_t* plane(int p) const { return planes_[p & 3].data(); }
+    uint32_t start_address() const { return static_cast<uint32_t>(crtc_[0x0C]) << 8 | crtc_[0x0D]; }
+    // The text memory as stored (row after row of character and attribute bytes).
+    const uint8_t* text_memory() const { return text_mem_.data(); }
+
     // Bumped on every change that can alter the picture.
     uint64_t generation() const { return generation_; }
 
