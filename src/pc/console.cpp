@@ -49,15 +49,17 @@ void Console::write(const char* s, std::size_t n) {
     // As putch one by one, with the cursor kept here until a control or a line end needs it.
     std::size_t i = 0;
     while (i < n) {
-        int col = vga_.cursor_col();
+        const int col = vga_.cursor_col();
         const int row = vga_.cursor_row();
-        for (; i < n; ++i) {
-            const auto c = static_cast<uint8_t>(s[i]);
-            if (c == '\r' || c == '\n' || c == '\b' || c == '\a' || col + 1 >= Vga::text_cols)
-                break;
-            vga_.put_cell(col++, row, {c, attr_});
+        std::size_t run = 0;
+        while (i + run < n && col + static_cast<int>(run) + 1 < Vga::text_cols) {
+            const auto c = static_cast<uint8_t>(s[i + run]);
+            if (c == '\r' || c == '\n' || c == '\b' || c == '\a') break;
+            ++run;
         }
-        vga_.set_cursor(col, row);
+        vga_.put_text(col, row, s + i, static_cast<int>(run), attr_);
+        i += run;
+        vga_.set_cursor(col + static_cast<int>(run), row);
         if (i < n) output(static_cast<uint8_t>(s[i++]), false);
     }
 }

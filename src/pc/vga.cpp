@@ -202,9 +202,12 @@ void Vga::outb(uint16_t port, uint8_t value) {
         // The DAC takes a colour when its third component arrives, then moves on.
         dac_latch_[dac_write_comp_++] = value & 0x3F;
         if (dac_write_comp_ == 3) {
-            set_dac(dac_write_index_, dac_latch_[0], dac_latch_[1], dac_latch_[2]);
+            uint8_t* entry = dac_[dac_write_index_];
+            std::memcpy(entry, dac_latch_, 3);
+            dac_argb_[dac_write_index_] = to_argb(dac_latch_);
             ++dac_write_index_;
             dac_write_comp_ = 0;
+            touch();
         }
         return;
     }
@@ -419,6 +422,24 @@ void Vga::write_b800(uint32_t offset, uint8_t value) {
 
 uint8_t Vga::read_b800(uint32_t offset) const {
     return text_mem_[offset & (text_mem_size - 1)];
+}
+
+void Vga::put_text(int col, int row, const char* chars, int n, uint8_t attr) {
+    if (row < 0 || row >= text_rows() || col >= text_cols || n <= 0) return;
+    if (col < 0) {
+        chars -= col;
+        n += col;
+        col = 0;
+    }
+    n = std::min(n, text_cols - col);
+    if (n <= 0) return;
+    uint8_t* cell = text_mem_.data() + static_cast<std::ptrdiff_t>(row * text_cols + col) * 2;
+    for (int i = 0; i < n; ++i) {
+        cell[2 * i] = static_cast<uint8_t>(chars[i]);
+        cell[2 * i + 1] = attr;
+    }
+    note_text_write(static_cast<uint32_t>((row * text_cols + col + n) * 2));
+    touch();
 }
 
 void Vga::fill_rows(int row, int n, Cell c) {

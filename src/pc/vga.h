@@ -61,6 +61,9 @@ class Vga {
         const uint32_t off = static_cast<uint32_t>(row * text_cols + col) * 2;
         return {text_mem_[off], text_mem_[off + 1]};
     }
+    // n characters in one attribute from (col, row) along the row; cells past its end are
+    // left out.
+    void put_text(int col, int row, const char* chars, int n, uint8_t attr);
     // Whole rows of the screen at once: `n` rows from `row` set to one cell, and rows
     // [from + 1, from + n) moved up by one (a scroll). Rows off the screen are left out.
     void fill_rows(int row, int n, Cell c);
