@@ -1,6 +1,7 @@
 // conio's direct video output and the BIOS teletype, both over the VGA text memory.
 #include "pc/console.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pc {
@@ -51,11 +52,14 @@ void Console::write(const char* s, std::size_t n) {
     while (i < n) {
         const int col = vga_.cursor_col();
         const int row = vga_.cursor_row();
+        // Up to the line's last column, which putch wraps after.
+        const std::size_t room =
+            col + 1 < Vga::text_cols ? static_cast<std::size_t>(Vga::text_cols - 1 - col) : 0;
+        const std::size_t limit = std::min(n - i, room);
         std::size_t run = 0;
-        while (i + run < n && col + static_cast<int>(run) + 1 < Vga::text_cols) {
+        for (; run < limit; ++run) {
             const auto c = static_cast<uint8_t>(s[i + run]);
-            if (c == '\r' || c == '\n' || c == '\b' || c == '\a') break;
-            ++run;
+            if (c <= '\r' && (c == '\r' || c == '\n' || c == '\b' || c == '\a')) break;
         }
         vga_.put_text(col, row, s + i, static_cast<int>(run), attr_);
         i += run;

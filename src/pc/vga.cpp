@@ -435,8 +435,8 @@ void Vga::put_text(int col, int row, const char* chars, int n, uint8_t attr) {
     if (n <= 0) return;
     uint8_t* cell = text_mem_.data() + static_cast<std::ptrdiff_t>(row * text_cols + col) * 2;
     for (int i = 0; i < n; ++i) {
-        cell[2 * i] = static_cast<uint8_t>(chars[i]);
-        cell[2 * i + 1] = attr;
+        const uint8_t pair[2] = {static_cast<uint8_t>(chars[i]), attr};
+        std::memcpy(cell + 2 * i, pair, 2); // one store a cell
     }
     note_text_write(static_cast<uint32_t>((row * text_cols + col + n) * 2));
     touch();
