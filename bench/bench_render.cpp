@@ -1,5 +1,6 @@
-// Renderer speed on each of the four screens: a changed frame against a plain copy of a frame
-// of the same size, and a call when nothing changed (which should cost next to nothing).
+// Renderer speed on each of the four screens: a frame drawn in full against a plain copy of a
+// frame of the same size, a frame where one cell or pixel changed (only its row is drawn), and
+// a call when nothing changed (which should cost next to nothing).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -48,54 +49,71 @@ std::unique_ptr<pc::Vga> make_card(Screen s) {
     return vga;
 }
 
-void set_label(benchmark::State& state, Screen s) {
-    state.SetLabel(pc::screen_name(s));
-}
+// A card showing the benchmark's screen, and a renderer that has drawn it once.
+struct Drawn {
+    explicit Drawn(const benchmark::State& state)
+        : screen(screens[state.range(0)]), vga(make_card(screen)) {
+        renderer.render(*vga, 0, frame);
+    }
+    void finish(benchmark::State& state, bool count_bytes) const {
+        state.SetLabel(pc::screen_name(screen));
+        if (count_bytes)
+            state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                                    static_cast<int64_t>(frame.argb.size() * sizeof(uint32_t)));
+    }
 
-void BM_render_changed(benchmark::State& state) {
-    const Screen s = screens[state.range(0)];
-    const auto vga = make_card(s);
+    Screen screen;
+    std::unique_ptr<pc::Vga> vga;
     pc::Renderer renderer;
     pc::Frame frame;
+};
+
+void BM_render_changed(benchmark::State& state) {
+    Drawn d(state);
     for (auto _ : state) {
-        renderer.invalidate();
-        benchmark::DoNotOptimize(renderer.render(*vga, 0, frame));
+        d.renderer.invalidate();
+        benchmark::DoNotOptimize(d.renderer.render(*d.vga, 0, d.frame));
         benchmark::ClobberMemory();
     }
-    set_label(state, s);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(frame.argb.size() * sizeof(uint32_t)));
+    d.finish(state, true);
+}
+
+// What a game's frame mostly is: one text cell or one pixel changed since the last frame.
+void BM_render_one_change(benchmark::State& state) {
+    Drawn d(state);
+    uint8_t value = 0;
+    for (auto _ : state) {
+        ++value;
+        if (d.vga->is_text())
+            d.vga->put_cell(40, 12, pc::Cell{value, 0x1E});
+        else
+            d.vga->write_a000(100 * 80 + 20, value);
+        benchmark::DoNotOptimize(d.renderer.render(*d.vga, 0, d.frame));
+        benchmark::ClobberMemory();
+    }
+    d.finish(state, false);
 }
 
 void BM_copy_frame(benchmark::State& state) {
-    const Screen s = screens[state.range(0)];
-    const auto vga = make_card(s);
-    pc::Renderer renderer;
-    pc::Frame frame;
-    renderer.render(*vga, 0, frame);
-    std::vector<uint32_t> copy(frame.argb.size());
+    Drawn d(state);
+    std::vector<uint32_t> copy(d.frame.argb.size());
     for (auto _ : state) {
-        std::memcpy(copy.data(), frame.argb.data(), copy.size() * sizeof(uint32_t));
+        std::memcpy(copy.data(), d.frame.argb.data(), copy.size() * sizeof(uint32_t));
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
-    set_label(state, s);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(copy.size() * sizeof(uint32_t)));
+    d.finish(state, true);
 }
 
 void BM_render_unchanged(benchmark::State& state) {
-    const Screen s = screens[state.range(0)];
-    const auto vga = make_card(s);
-    pc::Renderer renderer;
-    pc::Frame frame;
-    renderer.render(*vga, 0, frame);
+    Drawn d(state);
     for (auto _ : state)
-        benchmark::DoNotOptimize(renderer.render(*vga, 0, frame));
-    set_label(state, s);
+        benchmark::DoNotOptimize(d.renderer.render(*d.vga, 0, d.frame));
+    d.finish(state, false);
 }
 
 BENCHMARK(BM_render_changed)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_render_one_change)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_copy_frame)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_render_unchanged)->DenseRange(0, 3);
 

@@ -64,18 +64,41 @@ uint8_t getpixel(unsigned x, unsigned y) {
     return peekb(VideoSeg, adresse(x, y));
 }
 
+namespace {
+
+// Pixels 4k..4k+3 of the picture go to byte k of planes 0..3. In blocks of a fixed size and
+// with no overlap between source and planes, so the compiler can do it in vector registers.
+constexpr unsigned Blokk = 64;
+void fordel_blokk(const uint8_t* __restrict Fra, uint8_t* __restrict P0, uint8_t* __restrict P1,
+                  uint8_t* __restrict P2, uint8_t* __restrict P3) {
+    for (unsigned k = 0; k < Blokk; ++k) {
+        P0[k] = Fra[4 * k];
+        P1[k] = Fra[4 * k + 1];
+        P2[k] = Fra[4 * k + 2];
+        P3[k] = Fra[4 * k + 3];
+    }
+}
+
+} // namespace
+
 void flushsbuff(const uint8_t* Buff, unsigned Size, unsigned StartSeg) {
-    // Plane by plane, so the map mask changes four times and not once per pixel.
-    // Each plane's bytes are gathered, then stored as one string, as the copy loop did.
-    static uint8_t Plan[0x4000];
-    for (unsigned p = 0; p < 4; ++p) {
-        settmapmaske(1u << p);
-        for (unsigned k0 = 0; k0 < Size / 4; k0 += sizeof Plan) {
-            const unsigned n = Size / 4 - k0 < sizeof Plan ? Size / 4 - k0 : unsigned{sizeof Plan};
-            const uint8_t* Fra = Buff + 4 * k0 + p;
-            for (unsigned k = 0; k < n; ++k)
-                Plan[k] = Fra[4 * k];
-            fmemcpy(StartSeg, k0, Plan, n);
+    // Plane by plane, so the map mask changes four times and not once per pixel. The four
+    // planes' bytes are gathered in one pass, then each is stored as one string, as the copy
+    // loop did.
+    static uint8_t Plan[4][0x4000];
+    for (unsigned k0 = 0; k0 < Size / 4; k0 += sizeof Plan[0]) {
+        const unsigned n =
+            Size / 4 - k0 < sizeof Plan[0] ? Size / 4 - k0 : unsigned{sizeof Plan[0]};
+        const uint8_t* Fra = Buff + 4 * k0;
+        unsigned k = 0;
+        for (; k + Blokk <= n; k += Blokk)
+            fordel_blokk(Fra + 4 * k, Plan[0] + k, Plan[1] + k, Plan[2] + k, Plan[3] + k);
+        for (; k < n; ++k)
+            for (unsigned p = 0; p < 4; ++p)
+                Plan[p][k] = Fra[4 * k + p];
+        for (unsigned p = 0; p < 4; ++p) {
+            settmapmaske(1u << p);
+            fmemcpy(StartSeg, k0, Plan[p], n);
         }
     }
 }

@@ -1,6 +1,9 @@
 // conio's direct video output and the BIOS teletype, both over the VGA text memory.
 #include "pc/console.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace pc {
 
 void Console::reset() {
@@ -14,9 +17,7 @@ void Console::gotoxy(int x, int y) {
 }
 
 void Console::clrscr() {
-    for (int r = 0; r < rows(); ++r)
-        for (int c = 0; c < Vga::text_cols; ++c)
-            vga_.put_cell(c, r, {' ', attr_});
+    vga_.fill_rows(0, rows(), {' ', attr_});
     vga_.set_cursor(0, 0);
 }
 
@@ -24,11 +25,8 @@ void Console::scroll_up(bool fill_with_attr) {
     const int n = rows();
     // The new bottom line takes the current attribute (conio) or the one under the cursor (BIOS).
     const uint8_t fill = fill_with_attr ? attr_ : vga_.cell(vga_.cursor_col(), n - 1).attr;
-    for (int r = 1; r < n; ++r)
-        for (int c = 0; c < Vga::text_cols; ++c)
-            vga_.put_cell(c, r - 1, vga_.cell(c, r));
-    for (int c = 0; c < Vga::text_cols; ++c)
-        vga_.put_cell(c, n - 1, {' ', fill});
+    vga_.scroll_rows_up(0, n);
+    vga_.fill_rows(n - 1, 1, {' ', fill});
 }
 
 void Console::advance_line(bool fill_with_attr) {
@@ -45,8 +43,29 @@ void Console::putch(uint8_t c) {
 }
 
 void Console::cputs(const char* s) {
-    while (*s)
-        putch(static_cast<uint8_t>(*s++));
+    write(s, std::strlen(s));
+}
+
+void Console::write(const char* s, std::size_t n) {
+    // As putch one by one, with the cursor kept here until a control or a line end needs it.
+    std::size_t i = 0;
+    while (i < n) {
+        const int col = vga_.cursor_col();
+        const int row = vga_.cursor_row();
+        // Up to the line's last column, which putch wraps after.
+        const std::size_t room =
+            col + 1 < Vga::text_cols ? static_cast<std::size_t>(Vga::text_cols - 1 - col) : 0;
+        const std::size_t limit = std::min(n - i, room);
+        std::size_t run = 0;
+        for (; run < limit; ++run) {
+            const auto c = static_cast<uint8_t>(s[i + run]);
+            if (c <= '\r' && (c == '\r' || c == '\n' || c == '\b' || c == '\a')) break;
+        }
+        vga_.put_text(col, row, s + i, static_cast<int>(run), attr_);
+        i += run;
+        vga_.set_cursor(col + static_cast<int>(run), row);
+        if (i < n) output(static_cast<uint8_t>(s[i++]), false);
+    }
 }
 
 void Console::teletype(uint8_t c) {

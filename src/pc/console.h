@@ -2,6 +2,7 @@
 // BIOS teletype that standard output goes through (characters only, attributes kept).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "pc/vga.h"
@@ -29,6 +30,8 @@ class Console {
     // column 80 and scrolling at the bottom. CR, LF, BS and BEL act as controls.
     void putch(uint8_t c);
     void cputs(const char* s);
+    // n characters through putch.
+    void write(const char* s, std::size_t n);
     // BIOS teletype: like putch but cells keep their attributes; LF moves down only.
     void teletype(uint8_t c);
 

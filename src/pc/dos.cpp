@@ -1,6 +1,7 @@
 // The DOS/BIOS/run-time calls over the bound machine.
 #include "pc/dos.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -59,10 +60,24 @@ int cprintf(const char* fmt, ...) {
     char buf[1024];
     va_list ap;
     va_start(ap, fmt);
+    // Most of the game's output is one string ("%s") or text without a conversion: written
+    // as the formatter would, cut at the same length, without it.
+    const char* plain = std::strchr(fmt, '%') == nullptr ? fmt : nullptr;
+    if (std::strcmp(fmt, "%s") == 0) {
+        va_list copy;
+        va_copy(copy, ap);
+        plain = va_arg(copy, const char*);
+        va_end(copy);
+    }
+    if (plain != nullptr) {
+        va_end(ap);
+        const std::size_t n = std::min(std::strlen(plain), sizeof buf - 1);
+        bound->console.write(plain, n);
+        return static_cast<int>(n);
+    }
     const int n = format(buf, fmt, ap);
     va_end(ap);
-    for (int i = 0; i < n; ++i)
-        bound->console.putch(static_cast<uint8_t>(buf[i]));
+    bound->console.write(buf, static_cast<std::size_t>(n));
     return n;
 }
 

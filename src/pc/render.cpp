@@ -5,7 +5,10 @@
 // foreground colour.
 #include "pc/render.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace pc {
 
@@ -69,6 +72,14 @@ const DotMasks& dot_masks() {
     return masks;
 }
 
+// Two neighbouring pixels in one store: a frame's cost is mostly its stores.
+inline void store_pair(uint32_t* px, uint32_t left, uint32_t right) {
+    const uint64_t pair = std::endian::native == std::endian::little
+                              ? uint64_t{right} << 32 | left
+                              : uint64_t{left} << 32 | right;
+    std::memcpy(px, &pair, sizeof pair);
+}
+
 struct TextCursor {
     int col;
     int row; // -1: not shown
@@ -117,15 +128,32 @@ void draw_cursor(const Vga& vga, const TextColours& colour, TextCursor cursor, u
             line[x] = fg;
 }
 
-// One text screen of 80 x `rows` cells of CellW x CellH dots.
+// One row of 80 cells of CellW x CellH dots, one dot line at a time.
 template <int CellW, int CellH>
-void draw_cells(const Vga& vga, const uint16_t* glyphs, int rows, TextCursor cursor,
-                uint32_t* out) {
-    const TextColours colour = text_colours(vga);
-    for (int row = 0; row < rows; ++row)
-        for (int col = 0; col < Vga::text_cols; ++col)
-            draw_cell<CellW, CellH>(vga, glyphs, colour, col, row, out);
-    draw_cursor<CellW, CellH>(vga, colour, cursor, out);
+void draw_row(const uint8_t* cells, const uint16_t* glyphs, const TextColours& colour, int row,
+              uint32_t* out) {
+    constexpr int stride = Vga::text_cols * CellW;
+    const DotMasks& masks = dot_masks();
+    uint32_t fg[Vga::text_cols], diff[Vga::text_cols];
+    const uint16_t* glyph[Vga::text_cols];
+    for (int col = 0; col < Vga::text_cols; ++col) {
+        const uint8_t attr = cells[2 * col + 1];
+        fg[col] = colour[attr & 0x0F];
+        diff[col] = fg[col] ^ colour[attr >> 4];
+        glyph[col] = glyphs + cells[2 * col] * CellH;
+    }
+    uint32_t* line = out + static_cast<std::ptrdiff_t>(row) * CellH * stride;
+    for (int r = 0; r < CellH; ++r, line += stride) {
+        uint32_t* px = line;
+        for (int col = 0; col < Vga::text_cols; ++col, px += CellW) {
+            const unsigned bits = glyph[col][r];
+            const uint32_t bg = fg[col] ^ diff[col];
+            const uint32_t* mask = masks[bits >> (CellW - 8)].data();
+            for (int x = 0; x < 8; ++x)
+                px[x] = bg ^ (diff[col] & mask[x]);
+            if constexpr (CellW == 9) px[8] = bg ^ (diff[col] & (0u - (bits & 1u)));
+        }
+    }
 }
 
 // Only the cursor's cell, for a blink while nothing else changed.
@@ -148,10 +176,10 @@ bool Renderer::render(const Vga& vga, uint64_t now_ms, Frame& out) {
                                   vga.cursor_row() < vga.text_rows();
     // Shown in the first half period, hidden in the second.
     const int blink = static_cast<int>((now_ms / cursor_half_period_ms) & 1);
-    const bool same_picture =
-        vga.generation() == last_generation_ && out.width_px == size.width_px &&
-        out.height_px == size.height_px &&
+    const bool same_size =
+        out.width_px == size.width_px && out.height_px == size.height_px &&
         out.argb.size() == static_cast<std::size_t>(size.width_px) * size.height_px;
+    const bool same_picture = vga.generation() == last_generation_ && same_size;
     if (same_picture && (!cursor_on_screen || blink == last_blink_)) return false;
     if (same_picture) {
         // A blink alone: the rest of the frame is as it was.
@@ -162,39 +190,105 @@ bool Renderer::render(const Vga& vga, uint64_t now_ms, Frame& out) {
         else
             draw_cursor_cell<9, 16>(vga, g.nine_by_16.data(), at, blink == 0, out.argb.data());
         last_blink_ = blink;
+        last_cursor_row_ = blink == 0 ? at.row : -1;
         return true;
     }
 
+    // The rows drawn last time are still in `out` when it is that frame, on that screen.
+    const bool update = same_size && out.argb.data() == last_frame_ && screen == last_screen_;
     out.width_px = size.width_px;
     out.height_px = size.height_px;
     out.argb.resize(static_cast<std::size_t>(size.width_px) * size.height_px);
     if (text)
-        render_text(vga, cursor_on_screen && blink == 0, out);
+        render_text(vga, cursor_on_screen && blink == 0, update, out);
     else
-        render_graphics(vga, out);
+        render_graphics(vga, update, out);
     last_generation_ = vga.generation();
     last_blink_ = blink;
+    last_frame_ = out.argb.data();
+    last_screen_ = screen;
     return true;
 }
 
-void Renderer::render_text(const Vga& vga, bool cursor_on, Frame& out) {
+void Renderer::render_text(const Vga& vga, bool cursor_on, bool update, Frame& out) {
     const GlyphRows& g = glyph_rows();
     const TextCursor cursor =
         cursor_on ? TextCursor{vga.cursor_col(), vga.cursor_row()} : TextCursor{0, -1};
-    if (vga.screen() == Screen::text80x50)
-        draw_cells<8, 8>(vga, g.eight_by_8.data(), vga.text_rows(), cursor, out.argb.data());
+    const TextColours colour = text_colours(vga);
+    const int rows = vga.text_rows();
+    constexpr std::size_t row_bytes = Vga::text_cols * 2;
+    const std::size_t bytes = static_cast<std::size_t>(rows) * row_bytes;
+    update = update && last_source_.size() == bytes &&
+             std::equal(colour.begin(), colour.end(), last_colours_.begin());
+    const uint8_t* cells = vga.text_memory();
+    const bool eight = vga.screen() == Screen::text80x50;
+    for (int row = 0; row < rows; ++row) {
+        const std::size_t at = static_cast<std::size_t>(row) * row_bytes;
+        // The cursor's old and new rows are drawn again: one to lose it, one to gain it.
+        if (update && row != cursor.row && row != last_cursor_row_ &&
+            std::memcmp(cells + at, last_source_.data() + at, row_bytes) == 0)
+            continue;
+        if (eight)
+            draw_row<8, 8>(cells + at, g.eight_by_8.data(), colour, row, out.argb.data());
+        else
+            draw_row<9, 16>(cells + at, g.nine_by_16.data(), colour, row, out.argb.data());
+    }
+    if (eight)
+        draw_cursor<8, 8>(vga, colour, cursor, out.argb.data());
     else
-        draw_cells<9, 16>(vga, g.nine_by_16.data(), vga.text_rows(), cursor, out.argb.data());
+        draw_cursor<9, 16>(vga, colour, cursor, out.argb.data());
+    last_source_.assign(cells, cells + bytes);
+    std::copy(colour.begin(), colour.end(), last_colours_.begin());
+    last_cursor_row_ = cursor.row;
 }
 
-void Renderer::render_graphics(const Vga& vga, Frame& out) {
-    uint32_t* px = out.argb.data();
-    uint8_t row[320];
+void Renderer::render_graphics(const Vga& vga, bool update, Frame& out) {
+    std::array<uint32_t, 256> colour;
+    for (int i = 0; i < 256; ++i)
+        colour[i] = vga.dac_argb(i);
+    // A row's source is the bytes of each plane it shows, one plane after another. Unchained,
+    // pixel 4k + p is byte k of plane p; chained, pixel x is byte x & ~3 of plane x & 3 (when
+    // the row starts at a multiple of four).
+    constexpr std::size_t width = 320;
+    const bool chained = vga.screen() == Screen::mode13h;
+    const uint32_t span = chained ? width : width / 4;
+    const std::size_t row_bytes = 4 * span;
+    const uint32_t start = vga.start_address();
+    const std::size_t bytes = row_bytes * static_cast<std::size_t>(out.height_px);
+    update = update && last_exact_ && last_source_.size() == bytes && colour == last_colours_;
+    if (!update) last_source_.resize(bytes);
+    last_exact_ = true;
     for (int y = 0; y < out.height_px; ++y) {
-        vga.shown_row(y, row);
-        for (int x = 0; x < out.width_px; ++x)
-            *px++ = vga.dac_argb(row[x]);
+        uint32_t* px = out.argb.data() + static_cast<std::size_t>(y) * width;
+        const uint32_t a0 = (static_cast<uint32_t>(y) * span + start) & 0xFFFF;
+        if (a0 + span > Vga::plane_size || (chained && (a0 & 3) != 0)) {
+            // A row that wraps at 64 KiB, or a chained row off the planes' grain: as shown.
+            uint8_t shown[width];
+            vga.shown_row(y, shown);
+            for (std::size_t x = 0; x < width; x += 2)
+                store_pair(px + x, colour[shown[x]], colour[shown[x + 1]]);
+            last_exact_ = false; // its source row is not kept: the next frame draws in full
+            continue;
+        }
+        uint8_t* source = last_source_.data() + static_cast<std::size_t>(y) * row_bytes;
+        bool same = update;
+        for (int p = 0; p < 4 && same; ++p)
+            same = std::memcmp(source + p * span, vga.plane(p) + a0, span) == 0;
+        if (same) continue;
+        for (int p = 0; p < 4; ++p)
+            std::memcpy(source + p * span, vga.plane(p) + a0, span);
+        const uint8_t* p0 = source;
+        const uint8_t* p1 = source + span;
+        const uint8_t* p2 = source + 2 * span;
+        const uint8_t* p3 = source + 3 * span;
+        const uint32_t step = chained ? 4 : 1;
+        for (uint32_t k = 0; k < span; k += step, px += 4) {
+            store_pair(px, colour[p0[k]], colour[p1[k]]);
+            store_pair(px + 2, colour[p2[k]], colour[p3[k]]);
+        }
     }
+    last_colours_ = colour;
+    last_cursor_row_ = -1;
 }
 
 } // namespace pc

@@ -3,6 +3,7 @@
 // 320x240 graphics), with the blinking hardware cursor in text modes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -21,20 +22,33 @@ struct Frame {
 class Renderer {
   public:
     // Redraws `out` when the card changed since the last call or the cursor blink phase
-    // flipped; returns true when `out` was redrawn. A fresh Renderer always draws.
+    // flipped; returns true when `out` was redrawn. A fresh Renderer always draws. When `out`
+    // is the frame it drew last, on the same screen with the same colours, only the rows
+    // whose cells or pixels differ from that frame's are drawn again.
     bool render(const Vga& vga, uint64_t now_ms, Frame& out);
     // Forget the last frame so the next render draws in full.
-    void invalidate() { last_generation_ = 0; }
+    void invalidate() {
+        last_generation_ = 0;
+        last_frame_ = nullptr;
+    }
 
     // Cursor blink: shown for this long, then hidden for this long.
     static constexpr uint64_t cursor_half_period_ms = 133;
 
   private:
-    void render_text(const Vga& vga, bool cursor_on, Frame& out);
-    void render_graphics(const Vga& vga, Frame& out);
+    void render_text(const Vga& vga, bool cursor_on, bool update, Frame& out);
+    void render_graphics(const Vga& vga, bool update, Frame& out);
 
     uint64_t last_generation_ = 0;
     int last_blink_ = -1;
+    // What the last full or partial frame was drawn from: the frame's pixels, its screen, the
+    // colours, the text cells or the palette indices of the shown pixels, and the cursor cell.
+    const uint32_t* last_frame_ = nullptr;
+    Screen last_screen_ = Screen::text80x25;
+    std::array<uint32_t, 256> last_colours_{};
+    std::vector<uint8_t> last_source_;
+    bool last_exact_ = false; // every graphics row's source is in last_source_
+    int last_cursor_row_ = -1;
 };
 
 // The VGA ROM fonts' glyphs in code page 865, one byte a row, bit 7 the leftmost pixel.

@@ -3,7 +3,7 @@
 #include "pc/vga.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 
 namespace pc {
 
@@ -86,17 +86,28 @@ void Vga::bios_set_mode(uint8_t mode) {
     set_map_mask(seq_[2]);
     // Each mode set clears the memory its screen shows: the planes, or the text cells.
     if (graphics) {
-        planes_.fill(0);
+        clear_planes();
     } else {
-        for (uint32_t i = 0; i < text_mem_size; i += 2) {
+        // Blank cells (' ', light grey) as one 16-bit pattern, up to the last byte written.
+        const uint32_t n = (text_hi_ + 1) & ~1u;
+        for (uint32_t i = 0; i < n; i += 2) {
             text_mem_[i] = ' ';
             text_mem_[i + 1] = 0x07;
         }
+        text_hi_ = 0;
     }
     cursor_col_ = cursor_row_ = 0;
     dac_write_comp_ = dac_read_comp_ = 0;
     load_standard_palette();
     touch();
+}
+
+void Vga::clear_planes() {
+    if (planes_lo_ < planes_hi_)
+        for (auto& plane : planes_)
+            std::memset(plane.data() + planes_lo_, 0, planes_hi_ - planes_lo_);
+    planes_lo_ = plane_size;
+    planes_hi_ = 0;
 }
 
 void Vga::bios_load_8x8_font() {
@@ -107,19 +118,27 @@ void Vga::bios_load_8x8_font() {
     touch();
 }
 
-void Vga::load_standard_palette() {
-    for (int i = 0; i < 256; ++i)
-        dac_[i][0] = dac_[i][1] = dac_[i][2] = 0;
-    if (text_mode_) {
+namespace {
+
+// The DAC as the BIOS loads it for a mode: 6-bit components and their ARGB colours.
+struct StandardPalette {
+    uint8_t dac[256][3];
+    std::array<uint32_t, 256> argb;
+};
+
+StandardPalette make_standard_palette(bool text) {
+    StandardPalette p{};
+    auto& dac = p.dac;
+    if (text) {
         for (int i = 0; i < 64; ++i)
-            ega_colour(i, dac_[i]);
+            ega_colour(i, dac[i]);
     } else {
         for (int i = 0; i < 16; ++i)
-            ega_colour(text_dac[i], dac_[i]);
+            ega_colour(text_dac[i], dac[i]);
         static constexpr uint8_t greys[16] = {0,  5,  8,  11, 14, 17, 20, 24,
                                               28, 32, 36, 40, 45, 50, 56, 63};
         for (int i = 0; i < 16; ++i)
-            dac_[16 + i][0] = dac_[16 + i][1] = dac_[16 + i][2] = greys[i];
+            dac[16 + i][0] = dac[16 + i][1] = dac[16 + i][2] = greys[i];
         // Nine hue rings of 24: three brightnesses, each at three saturations.
         static constexpr uint8_t levels[9][5] = {
             {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
@@ -133,10 +152,21 @@ void Vga::load_standard_palette() {
         for (int block = 0; block < 9; ++block)
             for (int h = 0; h < 24; ++h)
                 for (int c = 0; c < 3; ++c)
-                    dac_[32 + block * 24 + h][c] = levels[block][ring[h][c]];
+                    dac[32 + block * 24 + h][c] = levels[block][ring[h][c]];
     }
     for (int i = 0; i < 256; ++i)
-        dac_argb_[i] = to_argb(dac_[i]);
+        p.argb[i] = to_argb(dac[i]);
+    return p;
+}
+
+} // namespace
+
+void Vga::load_standard_palette() {
+    static const StandardPalette text = make_standard_palette(true);
+    static const StandardPalette graphics = make_standard_palette(false);
+    const StandardPalette& p = text_mode_ ? text : graphics;
+    std::memcpy(dac_, p.dac, sizeof dac_);
+    dac_argb_ = p.argb;
 }
 
 void Vga::set_dac(int index, uint8_t r, uint8_t g, uint8_t b) {
@@ -148,24 +178,39 @@ void Vga::set_dac(int index, uint8_t r, uint8_t g, uint8_t b) {
     touch();
 }
 
-int Vga::single_plane() const {
-    switch (write_mask_) {
-    case 0x000000FFu: return 0;
-    case 0x0000FF00u: return 1;
-    case 0x00FF0000u: return 2;
-    case 0xFF000000u: return 3;
-    default: return -1;
-    }
+void Vga::set_map_mask(uint8_t value) {
+    map_mask_ = value & 0x0F;
+    single_plane_ = -1;
+    for (int p = 0; p < 4; ++p)
+        if (map_mask_ == 1u << p) single_plane_ = p;
 }
 
-void Vga::set_map_mask(uint8_t mask) {
-    uint32_t m = 0;
-    for (int p = 0; p < 4; ++p)
-        if (mask & (1u << p)) m |= 0xFFu << (8 * p);
-    write_mask_ = m;
+void Vga::write_seq(uint8_t value) {
+    // Only the memory mode (chain-4) changes the picture; the map mask and the reset
+    // register change what later stores do.
+    if (seq_index_ == 2) {
+        set_map_mask(value);
+    } else if (seq_index_ == 4 && ((seq_[4] ^ value) & 0x08)) {
+        touch();
+    }
+    seq_[seq_index_] = value;
 }
 
 void Vga::outb(uint16_t port, uint8_t value) {
+    // The DAC's data port first: a palette is 768 writes to it.
+    if (port == 0x3C9) {
+        // The DAC takes a colour when its third component arrives, then moves on.
+        dac_latch_[dac_write_comp_++] = value & 0x3F;
+        if (dac_write_comp_ == 3) {
+            uint8_t* entry = dac_[dac_write_index_];
+            std::memcpy(entry, dac_latch_, 3);
+            dac_argb_[dac_write_index_] = to_argb(dac_latch_);
+            ++dac_write_index_;
+            dac_write_comp_ = 0;
+            touch();
+        }
+        return;
+    }
     switch (port) {
     case 0x3C2:
         misc_ = value;
@@ -175,9 +220,7 @@ void Vga::outb(uint16_t port, uint8_t value) {
         seq_index_ = value & 7;
         break;
     case 0x3C5:
-        seq_[seq_index_] = value;
-        if (seq_index_ == 2) set_map_mask(value);
-        touch();
+        write_seq(value);
         break;
     case 0x3C7:
         dac_read_index_ = value;
@@ -186,15 +229,6 @@ void Vga::outb(uint16_t port, uint8_t value) {
     case 0x3C8:
         dac_write_index_ = value;
         dac_write_comp_ = 0;
-        break;
-    case 0x3C9:
-        // The DAC takes a colour when its third component arrives, then moves on.
-        dac_latch_[dac_write_comp_++] = value & 0x3F;
-        if (dac_write_comp_ == 3) {
-            set_dac(dac_write_index_, dac_latch_[0], dac_latch_[1], dac_latch_[2]);
-            ++dac_write_index_;
-            dac_write_comp_ = 0;
-        }
         break;
     case 0x3CE:
         gc_index_ = value & 15;
@@ -221,8 +255,16 @@ void Vga::outb(uint16_t port, uint8_t value) {
 }
 
 void Vga::outw(uint16_t port, uint16_t value) {
-    outb(port, static_cast<uint8_t>(value & 0xFF));
-    outb(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+    const auto low = static_cast<uint8_t>(value & 0xFF);
+    const auto high = static_cast<uint8_t>(value >> 8);
+    // A sequencer register in one go: the map mask before each pixel of a planar picture.
+    if (port == 0x3C4) {
+        seq_index_ = low & 7;
+        write_seq(high);
+        return;
+    }
+    outb(port, low);
+    outb(static_cast<uint16_t>(port + 1), high);
 }
 
 uint8_t Vga::inb(uint16_t port) {
@@ -262,74 +304,119 @@ uint8_t Vga::inb(uint16_t port) {
 
 void Vga::write_a000(uint32_t offset, uint8_t value) {
     offset &= 0xFFFF;
-    uint32_t word_index;
-    uint32_t mask;
     if (chain4()) {
-        word_index = offset & 0xFFFC;
-        mask = 0xFFu << (8 * (offset & 3));
+        const uint32_t at = offset & 0xFFFC;
+        planes_[offset & 3][at] = value;
+        note_plane_write(at, at + 1);
     } else {
-        word_index = offset;
-        mask = write_mask_;
+        if (single_plane_ >= 0) {
+            // A pixel of a planar picture: the map mask names its plane.
+            planes_[single_plane_][offset] = value;
+        } else {
+            for (int p = 0; p < 4; ++p)
+                if (map_mask_ & (1u << p)) planes_[p][offset] = value;
+        }
+        note_plane_write(offset, offset + 1);
     }
-    uint32_t& w = planes_[word_index];
-    w = (w & ~mask) | (value * 0x01010101u & mask);
     touch();
 }
 
-void Vga::fill_a000(uint32_t offset, uint8_t value, uint32_t n) {
-    if (chain4()) {
-        for (uint32_t i = 0; i < n; ++i) write_a000(offset + i, value);
-        return;
+void Vga::fill_a000_chained(uint32_t offset, uint8_t value, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t a = (offset + i) & 0xFFFF;
+        planes_[a & 3][a & 0xFFFC] = value;
     }
-    const uint32_t bits = value * 0x01010101u & write_mask_;
-    if (write_mask_ == 0xFFFFFFFFu && offset + n <= plane_size) {
-        std::fill_n(planes_.begin() + offset, n, bits); // all four planes: a plain fill
+}
+
+void Vga::copy_to_a000_chained(uint32_t offset, const uint8_t* src, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t a = (offset + i) & 0xFFFF;
+        planes_[a & 3][a & 0xFFFC] = src[i];
+    }
+}
+
+namespace {
+
+// A string store of n bytes from `offset` in plane-offset runs that end at the 64 KiB wrap:
+// f(plane offset, index into the string, length) for each run.
+template <typename F> void for_each_run(uint32_t offset, uint32_t n, F f) {
+    for (uint32_t i = 0; i < n;) {
+        const uint32_t at = (offset + i) & 0xFFFF;
+        const uint32_t run = std::min(n - i, Vga::plane_size - at);
+        f(at, i, run);
+        i += run;
+    }
+}
+
+} // namespace
+
+void Vga::fill_a000(uint32_t offset, uint8_t value, uint32_t n) {
+    if (n == 0) return;
+    offset &= 0xFFFF;
+    if (chain4()) {
+        fill_a000_chained(offset, value, n);
+        if (n >= plane_size || offset + n > plane_size)
+            note_plane_write(0, plane_size);
+        else
+            note_plane_write(offset & 0xFFFC, ((offset + n - 1) & 0xFFFC) + 1);
         touch();
         return;
     }
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t& w = planes_[(offset + i) & 0xFFFF];
-        w = (w & ~write_mask_) | bits;
-    }
+    for_each_run(offset, n, [&](uint32_t at, uint32_t, uint32_t run) {
+        uint32_t lo = at, hi = at + run;
+        if (value == 0) {
+            // Zeros over bytes that are zero already change nothing.
+            lo = std::max(lo, planes_lo_);
+            hi = std::min(hi, planes_hi_);
+            if (lo >= hi) return;
+        }
+        for (int p = 0; p < 4; ++p)
+            if (map_mask_ & (1u << p)) std::memset(planes_[p].data() + lo, value, hi - lo);
+        if (value != 0) {
+            note_plane_write(lo, hi);
+        } else if (map_mask_ == 0x0F) {
+            // The written part is zero again in every plane: shrink the record from its ends.
+            if (lo <= planes_lo_) planes_lo_ = std::max(planes_lo_, hi);
+            if (hi >= planes_hi_) planes_hi_ = std::min(planes_hi_, lo);
+            if (planes_lo_ >= planes_hi_) {
+                planes_lo_ = plane_size;
+                planes_hi_ = 0;
+            }
+        }
+    });
     touch();
 }
 
 void Vga::copy_to_a000(uint32_t offset, const uint8_t* src, uint32_t n) {
+    if (n == 0) return;
+    offset &= 0xFFFF;
     if (chain4()) {
-        for (uint32_t i = 0; i < n; ++i) write_a000(offset + i, src[i]);
-        return;
-    }
-    const int plane = single_plane();
-    if (plane >= 0) {
-        // One plane enabled (a picture copied plane by plane): store straight into its bytes.
-        uint8_t* bytes = reinterpret_cast<uint8_t*>(planes_.data());
-        const int lane = std::endian::native == std::endian::little ? plane : 3 - plane;
-        for (uint32_t i = 0; i < n;) {
-            // Up to the end of the 64 KiB window, then on from its start.
-            const uint32_t at = (offset + i) & 0xFFFF;
-            const uint32_t run = std::min(n - i, plane_size - at);
-            uint8_t* dst = bytes + 4 * at + lane;
-            for (uint32_t k = 0; k < run; ++k) dst[4 * k] = src[i + k];
-            i += run;
-        }
+        copy_to_a000_chained(offset, src, n);
+        if (n >= plane_size || offset + n > plane_size)
+            note_plane_write(0, plane_size);
+        else
+            note_plane_write(offset & 0xFFFC, ((offset + n - 1) & 0xFFFC) + 1);
         touch();
         return;
     }
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t& w = planes_[(offset + i) & 0xFFFF];
-        w = (w & ~write_mask_) | (src[i] * 0x01010101u & write_mask_);
-    }
+    for_each_run(offset, n, [&](uint32_t at, uint32_t i, uint32_t run) {
+        for (int p = 0; p < 4; ++p)
+            if (map_mask_ & (1u << p)) std::memcpy(planes_[p].data() + at, src + i, run);
+        note_plane_write(at, at + run);
+    });
     touch();
 }
 
 uint8_t Vga::read_a000(uint32_t offset) {
     offset &= 0xFFFF;
-    if (chain4()) return static_cast<uint8_t>(planes_[offset & 0xFFFC] >> (8 * (offset & 3)));
-    return static_cast<uint8_t>(planes_[offset] >> (8 * (gc_[4] & 3)));
+    if (chain4()) return planes_[offset & 3][offset & 0xFFFC];
+    return planes_[gc_[4] & 3][offset];
 }
 
 void Vga::write_b800(uint32_t offset, uint8_t value) {
-    text_mem_[offset & (text_mem_size - 1)] = value;
+    offset &= text_mem_size - 1;
+    text_mem_[offset] = value;
+    note_text_write(offset + 1);
     touch();
 }
 
@@ -337,18 +424,47 @@ uint8_t Vga::read_b800(uint32_t offset) const {
     return text_mem_[offset & (text_mem_size - 1)];
 }
 
-void Vga::put_cell(int col, int row, Cell c) {
-    if (col < 0 || col >= text_cols || row < 0 || row >= text_rows()) return;
-    const uint32_t off = static_cast<uint32_t>(row * text_cols + col) * 2;
-    text_mem_[off] = c.ch;
-    text_mem_[off + 1] = c.attr;
+void Vga::put_text(int col, int row, const char* chars, int n, uint8_t attr) {
+    if (row < 0 || row >= text_rows() || col >= text_cols || n <= 0) return;
+    if (col < 0) {
+        chars -= col;
+        n += col;
+        col = 0;
+    }
+    n = std::min(n, text_cols - col);
+    if (n <= 0) return;
+    uint8_t* cell = text_mem_.data() + static_cast<std::ptrdiff_t>(row * text_cols + col) * 2;
+    for (int i = 0; i < n; ++i) {
+        const uint8_t pair[2] = {static_cast<uint8_t>(chars[i]), attr};
+        std::memcpy(cell + 2 * i, pair, 2); // one store a cell
+    }
+    note_text_write(static_cast<uint32_t>((row * text_cols + col + n) * 2));
     touch();
 }
 
-Cell Vga::cell(int col, int row) const {
-    if (col < 0 || col >= text_cols || row < 0 || row >= text_rows()) return {' ', 0x07};
-    const uint32_t off = static_cast<uint32_t>(row * text_cols + col) * 2;
-    return {text_mem_[off], text_mem_[off + 1]};
+void Vga::fill_rows(int row, int n, Cell c) {
+    const int first = std::max(row, 0);
+    const int last = std::min(row + n, text_rows());
+    if (first >= last) return;
+    uint8_t* p = text_mem_.data() + first * text_cols * 2;
+    uint8_t* const end = text_mem_.data() + last * text_cols * 2;
+    for (; p < end; p += 2) {
+        p[0] = c.ch;
+        p[1] = c.attr;
+    }
+    note_text_write(static_cast<uint32_t>(last * text_cols * 2));
+    touch();
+}
+
+void Vga::scroll_rows_up(int from, int n) {
+    const int first = std::max(from, 0);
+    const int last = std::min(from + n, text_rows());
+    if (last - first < 2) return;
+    constexpr int row_bytes = text_cols * 2;
+    std::memmove(text_mem_.data() + first * row_bytes, text_mem_.data() + (first + 1) * row_bytes,
+                 static_cast<size_t>((last - first - 1) * row_bytes));
+    note_text_write(static_cast<uint32_t>(last * row_bytes));
+    touch();
 }
 
 void Vga::set_cursor(int col, int row) {
@@ -363,32 +479,45 @@ Screen Vga::screen() const {
 }
 
 uint8_t Vga::shown_pixel(int x, int y) const {
-    const uint32_t start = static_cast<uint32_t>(crtc_[0x0C]) << 8 | crtc_[0x0D];
+    const uint32_t start = start_address();
     if (chain4()) {
         const uint32_t a = (static_cast<uint32_t>(y * 320 + x) + start) & 0xFFFF;
-        return static_cast<uint8_t>(planes_[a & 0xFFFC] >> (8 * (a & 3)));
+        return planes_[a & 3][a & 0xFFFC];
     }
     const uint32_t a = (static_cast<uint32_t>(y * 80 + x / 4) + start) & 0xFFFF;
-    return static_cast<uint8_t>(planes_[a] >> (8 * (x & 3)));
+    return planes_[x & 3][a];
 }
 
 void Vga::shown_row(int y, uint8_t* out) const {
-    const uint32_t start = static_cast<uint32_t>(crtc_[0x0C]) << 8 | crtc_[0x0D];
+    const uint32_t start = start_address();
     if (chain4()) {
+        const uint32_t a0 = (static_cast<uint32_t>(y * 320) + start) & 0xFFFF;
+        if ((a0 & 3) == 0 && a0 + 320 <= plane_size) {
+            // Four neighbouring pixels share one offset, one plane each.
+            for (uint32_t k = 0; k < 320; k += 4)
+                for (int p = 0; p < 4; ++p)
+                    out[k + p] = planes_[p][a0 + k];
+            return;
+        }
         for (int x = 0; x < 320; ++x) {
-            const uint32_t a = (static_cast<uint32_t>(y * 320 + x) + start) & 0xFFFF;
-            out[x] = static_cast<uint8_t>(planes_[a & 0xFFFC] >> (8 * (a & 3)));
+            const uint32_t a = (a0 + static_cast<uint32_t>(x)) & 0xFFFF;
+            out[x] = planes_[a & 3][a & 0xFFFC];
         }
         return;
     }
-    // Unchained: one word holds four neighbouring pixels, plane p being pixel 4k + p.
-    for (int k = 0; k < 80; ++k) {
-        const uint32_t w = planes_[(static_cast<uint32_t>(y * 80 + k) + start) & 0xFFFF];
-        out[4 * k] = static_cast<uint8_t>(w);
-        out[4 * k + 1] = static_cast<uint8_t>(w >> 8);
-        out[4 * k + 2] = static_cast<uint8_t>(w >> 16);
-        out[4 * k + 3] = static_cast<uint8_t>(w >> 24);
+    // Unchained: pixel 4k + p is byte k of plane p.
+    const uint32_t a0 = (static_cast<uint32_t>(y * 80) + start) & 0xFFFF;
+    if (a0 + 80 <= plane_size) {
+        for (int p = 0; p < 4; ++p) {
+            const uint8_t* plane = planes_[p].data() + a0;
+            for (int k = 0; k < 80; ++k)
+                out[4 * k + p] = plane[k];
+        }
+        return;
     }
+    for (int k = 0; k < 80; ++k)
+        for (int p = 0; p < 4; ++p)
+            out[4 * k + p] = planes_[p][(a0 + static_cast<uint32_t>(k)) & 0xFFFF];
 }
 
 } // namespace pc

@@ -4,6 +4,7 @@
 // card shows (text, chained 320x200, unchained 320x240) follows from the registers.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -47,8 +48,26 @@ class Vga {
     uint8_t read_b800(uint32_t offset) const;
 
     // Text cells, 0-based column and row; out-of-range positions are ignored / read blank.
-    void put_cell(int col, int row, Cell c);
-    Cell cell(int col, int row) const;
+    void put_cell(int col, int row, Cell c) {
+        if (col < 0 || col >= text_cols || row < 0 || row >= text_rows()) return;
+        const uint32_t off = static_cast<uint32_t>(row * text_cols + col) * 2;
+        text_mem_[off] = c.ch;
+        text_mem_[off + 1] = c.attr;
+        note_text_write(off + 2);
+        touch();
+    }
+    Cell cell(int col, int row) const {
+        if (col < 0 || col >= text_cols || row < 0 || row >= text_rows()) return {' ', 0x07};
+        const uint32_t off = static_cast<uint32_t>(row * text_cols + col) * 2;
+        return {text_mem_[off], text_mem_[off + 1]};
+    }
+    // n characters in one attribute from (col, row) along the row; cells past its end are
+    // left out.
+    void put_text(int col, int row, const char* chars, int n, uint8_t attr);
+    // Whole rows of the screen at once: `n` rows from `row` set to one cell, and rows
+    // [from + 1, from + n) moved up by one (a scroll). Rows off the screen are left out.
+    void fill_rows(int row, int n, Cell c);
+    void scroll_rows_up(int from, int n);
 
     // Hardware cursor, 0-based.
     void set_cursor(int col, int row);
@@ -73,6 +92,12 @@ class Vga {
     // DAC entry that text colour 0..15 is shown through (attribute controller palette).
     static int text_colour_dac(int colour);
 
+    // Plane p as stored, and the CRTC start address: where the shown picture begins.
+    const uint8_t* plane(int p) const { return planes_[p & 3].data(); }
+    uint32_t start_address() const { return static_cast<uint32_t>(crtc_[0x0C]) << 8 | crtc_[0x0D]; }
+    // The text memory as stored (row after row of character and attribute bytes).
+    const uint8_t* text_memory() const { return text_mem_.data(); }
+
     // Bumped on every change that can alter the picture.
     uint64_t generation() const { return generation_; }
 
@@ -83,10 +108,21 @@ class Vga {
 
   private:
     void load_standard_palette();
-    void set_map_mask(uint8_t mask);
-    int single_plane() const; // the one plane the map mask enables, or -1
     void touch() { ++generation_; }
+    void write_seq(uint8_t value); // to the register seq_index_ selects
+    void set_map_mask(uint8_t value);
     bool chain4() const { return (seq_[4] & 0x08) != 0; }
+    // Plane offsets [lo, hi) were written; bytes outside have stayed zero since the last
+    // clear, so a clear or a zero fill there has nothing to do.
+    void note_plane_write(uint32_t lo, uint32_t hi) {
+        planes_lo_ = std::min(planes_lo_, lo);
+        planes_hi_ = std::max(planes_hi_, hi);
+    }
+    void clear_planes();
+    // Text memory from this byte on holds blanks in light grey since the last mode set.
+    void note_text_write(uint32_t end) { text_hi_ = std::max(text_hi_, end); }
+    void fill_a000_chained(uint32_t offset, uint8_t value, uint32_t n);
+    void copy_to_a000_chained(uint32_t offset, const uint8_t* src, uint32_t n);
 
     bool text_mode_ = true;
     bool font_8x8_ = false;
@@ -94,9 +130,14 @@ class Vga {
     int cursor_row_ = 0;
 
     std::array<uint8_t, text_mem_size> text_mem_{};
-    // One word per plane offset: byte p of the word is plane p.
-    std::array<uint32_t, plane_size> planes_{};
-    uint32_t write_mask_ = 0xFFFFFFFFu;
+    uint32_t text_hi_ = text_mem_size;
+    // Four planes one after another, so a string store under the map mask is one memcpy or
+    // memset per enabled plane. Chained, address a is byte a & ~3 of plane a & 3.
+    std::array<std::array<uint8_t, plane_size>, 4> planes_{};
+    uint32_t planes_lo_ = plane_size;
+    uint32_t planes_hi_ = 0;
+    uint8_t map_mask_ = 0x0F; // sequencer register 2's plane bits
+    int single_plane_ = -1;   // the one plane the map mask enables, or -1
 
     std::array<uint8_t, 8> seq_{};
     std::array<uint8_t, 16> gc_{};

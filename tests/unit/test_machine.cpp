@@ -44,6 +44,36 @@ TEST_F(Machine, ConioWrapsAtColumnEightyAndScrollsInTheCurrentAttribute) {
     EXPECT_EQ(dos::wherey(), 25);
 }
 
+TEST_F(Machine, ConioStringsActAsTheirCharactersOneByOne) {
+    // A string goes out in one piece until a control or the line's end; the screen and the
+    // cursor must be what putch leaves, character by character.
+    const std::string text = "ab\ncd\r\bxy\a" + std::string(150, 'w') + "\b\bend\n\n";
+    auto screen = [&] {
+        std::string s;
+        for (int y = 1; y <= 25; ++y) {
+            const std::string chars = row(y);
+            for (int x = 1; x <= 80; ++x) {
+                s += chars[static_cast<std::size_t>(x - 1)];
+                s += static_cast<char>(attr_at(x, y));
+            }
+        }
+        return s + std::to_string(dos::wherex()) + "," + std::to_string(dos::wherey());
+    };
+    for (int start_row : {3, 24}) {
+        SCOPED_TRACE(start_row);
+        dos::textattr(0x1F);
+        dos::clrscr();
+        dos::gotoxy(70, start_row);
+        for (char c : text)
+            dos::putch(c);
+        const std::string by_putch = screen();
+        dos::clrscr();
+        dos::gotoxy(70, start_row);
+        dos::cputs(text.c_str());
+        EXPECT_EQ(screen(), by_putch);
+    }
+}
+
 TEST_F(Machine, GotoxyOffTheScreenIsIgnored) {
     dos::gotoxy(5, 6);
     dos::gotoxy(81, 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "pc/render.h"
 #include "pc/vga.h"
@@ -246,6 +247,80 @@ TEST_F(RenderTest, GraphicsPixelsComeThroughTheDac) {
     EXPECT_EQ(pixel(frame, 317, 239), 0xFFFF8200u);
     EXPECT_EQ(pixel(frame, 316, 239), vga.dac_argb(0));
     EXPECT_EQ(pixel(frame, 318, 239), vga.dac_argb(0));
+}
+
+TEST_F(RenderTest, FramesDrawnInPartAreTheFramesDrawnInFull) {
+    // After each change the frame redrawn in part (only rows that differ) must be the frame a
+    // fresh renderer draws whole.
+    uint64_t now = 0;
+    auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        renderer.render(vga, now, frame);
+        Renderer fresh;
+        Frame whole;
+        fresh.render(vga, now, whole);
+        ASSERT_EQ(frame.width_px, whole.width_px);
+        ASSERT_TRUE(frame.argb == whole.argb);
+    };
+    auto set_start = [&](uint16_t start) {
+        vga.outw(0x3D4, static_cast<uint16_t>(0x0C | (start & 0xFF00)));
+        vga.outw(0x3D4, static_cast<uint16_t>(0x0D | (start & 0xFF) << 8));
+    };
+    const uint64_t shown = 0, hidden = Renderer::cursor_half_period_ms;
+
+    for (bool eight_dot : {false, true}) {
+        vga.bios_set_mode(0x03);
+        if (eight_dot) vga.bios_load_8x8_font();
+        now = shown;
+        vga.set_cursor(5, 3);
+        check("text screen");
+        vga.put_cell(40, 12, Cell{'Q', 0x4E});
+        check("one cell");
+        vga.set_cursor(6, 20);
+        check("cursor moved down while shown");
+        now = hidden;
+        check("cursor blinked off");
+        vga.set_cursor(0, 2);
+        vga.write_b800(2 * (80 * 20 + 6), 'z');
+        check("cursor moved while hidden, a byte written where it was");
+        vga.set_dac(Vga::text_colour_dac(7), 10, 20, 30);
+        check("light grey recoloured");
+    }
+
+    vga.bios_set_mode(0x13);
+    std::vector<uint8_t> picture(0x10000);
+    for (std::size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<uint8_t>(i * 7 ^ i >> 8);
+    vga.copy_to_a000(0, picture.data(), 0x10000);
+    check("13h");
+    vga.write_a000(150 * 320 + 9, 99);
+    check("one pixel");
+    vga.set_dac(99, 1, 2, 3);
+    check("its colour");
+    set_start(320 * 3);
+    check("start address moved by three rows");
+    set_start(2);
+    vga.write_a000(2, 17);
+    check("start address off the four-byte grain");
+    set_start(0);
+    vga.write_a000(0, 18);
+    check("back on the grain");
+
+    vga.outw(0x3C4, 0x0604); // chain-4 off: the unchained screen
+    check("unchained");
+    vga.outw(0x3C4, 0x0402);
+    vga.write_a000(200 * 80 + 33, 55);
+    check("one plane's pixel");
+    set_start(0xFF00); // rows past the end of the planes wrap to their start
+    check("rows that wrap");
+    vga.outw(0x3C4, 0x0F02);
+    vga.fill_a000(0xFF00 + 80, 7, 80);
+    check("a wrapped screen's row changed");
+    set_start(0);
+    check("start address back at 0");
+
+    vga.bios_set_mode(0x03);
+    check("text again, in the same frame");
 }
 
 TEST_F(RenderTest, RedrawsOnlyWhenSomethingChanged) {

@@ -119,6 +119,115 @@ TEST(Vga, StringStoresActLikeByteStoresUnderEveryMapMask) {
     }
 }
 
+// How many bytes of the four planes are zero, read through the read map select of the
+// unchained screen (chain-4 goes off).
+long zero_plane_bytes(pc::Vga& v) {
+    long zeros = 0;
+    v.outw(0x3C4, 0x0604);
+    for (int plane = 0; plane < 4; ++plane) {
+        v.outw(0x3CE, static_cast<uint16_t>(0x0004 | (plane << 8)));
+        for (uint32_t off = 0; off < pc::Vga::plane_size; ++off)
+            zeros += v.read_a000(off) == 0;
+    }
+    return zeros;
+}
+constexpr long all_plane_bytes = 4 * pc::Vga::plane_size;
+
+TEST(Vga, ClearsLeaveEveryPlaneByteZeroWhereverItWasWritten) {
+    // A clear only does what was written since the last one: writes at both ends of the
+    // window, wrapped runs, chained stores and zero fills under part of the map mask.
+    uint8_t src[200];
+    for (int i = 0; i < 200; ++i) src[i] = static_cast<uint8_t>(i + 1);
+    struct Case {
+        const char* what;
+        void (*write)(pc::Vga&, const uint8_t*);
+    };
+    const Case cases[] = {
+        {"last byte", [](pc::Vga& v, const uint8_t*) { v.write_a000(0xFFFF, 1); }},
+        {"wrapped copy", [](pc::Vga& v, const uint8_t* s) { v.copy_to_a000(0xFFA0, s, 200); }},
+        {"wrapped fill", [](pc::Vga& v, const uint8_t*) { v.fill_a000(0xFFF0, 7, 40); }},
+        {"chained copy",
+         [](pc::Vga& v, const uint8_t* s) {
+             v.outw(0x3C4, 0x0E04);
+             v.copy_to_a000(0xFF80, s, 200);
+         }},
+        {"chained fill",
+         [](pc::Vga& v, const uint8_t*) {
+             v.outw(0x3C4, 0x0E04);
+             v.fill_a000(0x4001, 5, 100);
+         }},
+        {"one plane, then zeros in another",
+         [](pc::Vga& v, const uint8_t*) {
+             v.outw(0x3C4, 0x0402);
+             v.fill_a000(0x8000, 9, 16);
+             v.outw(0x3C4, 0x0102);
+             v.fill_a000(0x7000, 0, 0x2000); // plane 0 only: plane 2's bytes stay
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool by_mode_set : {true, false}) {
+            pc::Vga v;
+            enter_unchained(v);
+            v.fill_a000(0x100, 3, 10);
+            c.write(v, src);
+            EXPECT_LT(zero_plane_bytes(v), all_plane_bytes);
+            if (by_mode_set) {
+                enter_unchained(v);
+            } else {
+                v.outw(0x3C4, 0x0F02);
+                v.fill_a000(0, 0, 0x10000); // the whole window, as modex's own clear
+            }
+            EXPECT_EQ(zero_plane_bytes(v), all_plane_bytes);
+            // And written again after the clear, a byte reads back.
+            v.outw(0x3C4, 0x0802);
+            v.write_a000(0x1234, 0x5A);
+            v.outw(0x3CE, 0x0304);
+            EXPECT_EQ(v.read_a000(0x1234), 0x5A);
+        }
+    }
+}
+
+TEST(Vga, ZeroFillsClearOnlyTheEnabledPlanesAndOnlyTheirRange) {
+    pc::Vga v;
+    enter_unchained(v);
+    v.fill_a000(0x2000, 0xEE, 0x100); // all four planes
+    v.outw(0x3C4, 0x0502);            // planes 0 and 2
+    v.fill_a000(0x2040, 0, 0x40);
+    for (int plane = 0; plane < 4; ++plane) {
+        SCOPED_TRACE(plane);
+        v.outw(0x3CE, static_cast<uint16_t>(0x0004 | (plane << 8)));
+        const bool cleared = plane == 0 || plane == 2;
+        EXPECT_EQ(v.read_a000(0x203F), 0xEE);
+        EXPECT_EQ(v.read_a000(0x2040), cleared ? 0 : 0xEE);
+        EXPECT_EQ(v.read_a000(0x207F), cleared ? 0 : 0xEE);
+        EXPECT_EQ(v.read_a000(0x2080), 0xEE);
+    }
+    // A mode set then clears what is left, and the planes are blank again.
+    v.bios_set_mode(0x13);
+    EXPECT_EQ(zero_plane_bytes(v), all_plane_bytes);
+}
+
+TEST(Vga, ChainedAddressesArePlanesAndOffsetsOfTheUnchainedView) {
+    // Chained, address a is byte a & ~3 of plane a & 3; unchained reads see the same bytes,
+    // and bytes written unchained show through chained.
+    pc::Vga v;
+    v.bios_set_mode(0x13);
+    for (uint32_t a : {0u, 1u, 2u, 3u, 4u, 321u, 0xFFFFu})
+        v.write_a000(a, static_cast<uint8_t>(a * 3 + 1));
+    v.outw(0x3C4, 0x0604);
+    for (uint32_t a : {0u, 1u, 2u, 3u, 4u, 321u, 0xFFFFu}) {
+        v.outw(0x3CE, static_cast<uint16_t>(0x0004 | ((a & 3) << 8)));
+        EXPECT_EQ(v.read_a000(a & ~3u), static_cast<uint8_t>(a * 3 + 1)) << a;
+    }
+    v.outw(0x3C4, 0x0402); // plane 2
+    v.write_a000(8, 0x77);
+    v.outw(0x3C4, 0x0E04); // chained again
+    EXPECT_EQ(v.read_a000(10), 0x77);
+    EXPECT_EQ(v.read_a000(8), 0);
+    EXPECT_EQ(v.shown_pixel(10, 0), 0x77);
+}
+
 TEST(Vga, ChainedModeIsOneBytePerPixel) {
     pc::Vga v;
     v.bios_set_mode(0x13);
