@@ -5,6 +5,7 @@
 // second, then asks again.
 #include "players/computers.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -75,6 +76,25 @@ pc::Key Computers::menu_key(int p) {
         break;
     }
     return fkey(1);
+}
+
+void Computers::write_notes(uint8_t* out) const {
+    prices_.write_notes(out);
+    const auto n = static_cast<uint32_t>(menu_keys_);
+    for (int i = 0; i < 4; ++i)
+        out[PriceWatch::notes_size + i] = static_cast<uint8_t>(n >> (8 * i));
+}
+
+void Computers::read_notes(const uint8_t* in) {
+    prices_.read_notes(in);
+    uint32_t n = 0;
+    for (int i = 0; i < 4; ++i)
+        n |= static_cast<uint32_t>(in[PriceWatch::notes_size + i]) << (8 * i);
+    // A count past the bound only says the throw is to end; it stays a small number.
+    menu_keys_ = static_cast<int>(std::min<uint32_t>(n, menu_key_limit + 1));
+    pending_.clear();
+    last_field_ = Field::none;
+    field_repeats_ = 0;
 }
 
 std::optional<pc::Key> Computers::key_for(pc::Machine& m, bool free) {

@@ -3,6 +3,7 @@
 // exchange someone else proposed), the way a person would type them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -22,6 +23,12 @@ class Computers : public pc::KeySource {
     // of the machine alone).
     static bool computers_turn(const pc::Machine& m);
     const PriceWatch& prices() const { return prices_; }
+
+    // What the computers carry from throw to throw (their notes on the prices, the menu keys
+    // of the throw under way), for a game kept at a throw's start or at a menu and continued.
+    static constexpr std::size_t notes_size = PriceWatch::notes_size + 4;
+    void write_notes(uint8_t* out) const;
+    void read_notes(const uint8_t* in);
 
   private:
     enum class Field { none, share_type, share_count, borrow, pay_back };

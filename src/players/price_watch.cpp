@@ -3,7 +3,9 @@
 #include "players/price_watch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace players {
 
@@ -59,6 +61,53 @@ double PriceWatch::expected_price(int t, int steps) const {
     // The next walk heads for a target even over the range: on average the middle.
     const double drift = (middle - end) / mean_length;
     return std::clamp(end + drift * std::min(after, mean_length), lowest, highest);
+}
+
+namespace {
+
+template <typename T> uint8_t* put(uint8_t* out, T v) {
+    uint8_t b[sizeof v];
+    std::memcpy(b, &v, sizeof v);
+    for (std::size_t i = 0; i < sizeof v; ++i) // little-endian whatever the machine
+        out[i] = b[std::endian::native == std::endian::little ? i : sizeof v - 1 - i];
+    return out + sizeof v;
+}
+
+template <typename T> const uint8_t* get(const uint8_t* in, T& v) {
+    uint8_t b[sizeof v];
+    for (std::size_t i = 0; i < sizeof v; ++i)
+        b[std::endian::native == std::endian::little ? i : sizeof v - 1 - i] = in[i];
+    std::memcpy(&v, b, sizeof v);
+    return in + sizeof v;
+}
+
+} // namespace
+
+void PriceWatch::write_notes(uint8_t* out) const {
+    for (int t = 0; t < types; ++t) {
+        out = put(out, last_[t]);
+        out = put(out, slope_[t]);
+        out = put(out, static_cast<int32_t>(walk_steps_[t]));
+    }
+    put(out, steps_seen_);
+}
+
+void PriceWatch::read_notes(const uint8_t* in) {
+    for (int t = 0; t < types; ++t) {
+        int32_t walk = 0;
+        in = get(in, last_[t]);
+        in = get(in, slope_[t]);
+        in = get(in, walk);
+        walk_steps_[t] = std::clamp<int32_t>(walk, 0, 1000);
+        // Notes from a file that make no sense are forgotten: this price is watched afresh.
+        if (!std::isfinite(last_[t]) || !std::isfinite(slope_[t]) ||
+            std::fabs(last_[t]) > 1e6f || std::fabs(slope_[t]) > 1e6) {
+            last_[t] = 100.0f;
+            slope_[t] = 0.0;
+            walk_steps_[t] = 0;
+        }
+    }
+    get(in, steps_seen_);
 }
 
 } // namespace players

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace players {
@@ -30,6 +31,13 @@ class PriceWatch {
     // The price expected after `steps` more steps: along the walk, then towards the middle
     // of the range, where the next walk's target lies on average.
     double expected_price(int t, int steps) const;
+
+    // What it has seen, as bytes, so that a game kept and continued goes on with the same
+    // notes: little-endian, per type the price (float), slope (double) and walk (int32),
+    // then the steps seen (uint64).
+    static constexpr std::size_t notes_size = types * (4 + 8 + 4) + 8;
+    void write_notes(uint8_t* out) const;
+    void read_notes(const uint8_t* in);
 
   private:
     std::array<float, types> last_{};
