@@ -22,6 +22,10 @@ struct Options {
     int scale = 0; // 0: fit the desktop
     bool fullscreen = false;
     bool integer_scale = false;
+    bool resume = false;                    // --continue
+    bool fresh = false;                     // --new
+    std::optional<std::string> load_file;   // --load
+    std::optional<std::string> state_dir;   // absent: the XDG rule (app/state_dir.h)
     TermGfx term_gfx = TermGfx::automatic; // pictures in the terminal; automatic: ask it
     std::string argv0;                     // how the program was started, to find it on disk
 };

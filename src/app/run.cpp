@@ -12,7 +12,9 @@
 #include "app/config_dir.h"
 #include "app/data_dir.h"
 #include "app/dumps.h"
+#include "app/game_keeper.h"
 #include "app/keyscript.h"
+#include "app/state_dir.h"
 #include "brakvik.h"
 #include "headless/headless_frontend.h"
 #include "pc/dos.h"
@@ -46,11 +48,23 @@ bool write_text(const std::string& path, const std::string& text) {
 // typed before the throw or during its dice and walk never acts in it (scripts keep every
 // key).
 void fresh_keyboard_each_throw(bool on) {
-    runde_krok = nullptr;
+    runde_kroker.clear();
     spilleskjerm_krok = nullptr;
     if (!on) return;
-    runde_krok = [] { dos::machine().start_throw_input(); };
+    runde_kroker.push_back([] { dos::machine().start_throw_input(); });
     spilleskjerm_krok = [] { dos::machine().end_throw_input(); };
+}
+
+// Headless runs (tests, replays) are kept only when asked to, so that they never touch the
+// player's own state folder.
+std::optional<KeeperOptions> keeper_options(const Options& o, Video video) {
+    const bool asked = o.state_dir || o.resume || o.load_file;
+    if (video == Video::headless && !asked) return std::nullopt;
+    KeeperOptions k;
+    k.dir = state_dir(o.state_dir);
+    k.begin = o.resume ? Begin::resume : o.fresh ? Begin::fresh : Begin::ask;
+    k.load_file = o.load_file;
+    return k;
 }
 
 // `v` comes back as the front end chosen.
@@ -141,6 +155,16 @@ int run(const Options& o) {
     std::unique_ptr<pc::Frontend> fe = make_frontend(o, video);
     if (!fe) return usage_status;
 
+    std::unique_ptr<GameKeeper> keeper;
+    if (auto k = keeper_options(o, video)) {
+        keeper = std::make_unique<GameKeeper>(std::move(*k));
+        std::string error;
+        if (!keeper->prepare(error)) {
+            std::fprintf(stderr, "brakvik: %s\n", error.c_str());
+            return usage_status;
+        }
+    }
+
     int status = 0;
     std::string last_words;
     {
@@ -151,11 +175,13 @@ int run(const Options& o) {
         m.set_script(std::move(script.keys));
         if (recording) m.set_key_listener(key_writer(recording.get()));
         fresh_keyboard_each_throw(video != Video::headless);
+        if (keeper) keeper->install(m);
         try {
             brakvik();
         } catch (const pc::ProgramExit& e) {
             status = e.status;
         }
+        if (keeper) keeper->uninstall();
         fresh_keyboard_each_throw(false);
         if (!o.dump_screen_file.empty() && !write_text(o.dump_screen_file, screen_text(m)))
             std::fprintf(stderr, "brakvik: cannot write %s\n", o.dump_screen_file.c_str());
@@ -174,8 +200,13 @@ int run(const Options& o) {
         std::fwrite(last_words.data(), 1, last_words.size(), stdout);
         std::fflush(stdout);
     }
-    // Behind the box the window still shows the words.
-    if (video == Video::window && status == 1) frontends::show_final_message(last_words);
+    // Behind the box the window still shows the words of a fatal end; and when the game
+    // could not be kept, the window says so as it closes.
+    if (video == Video::window) {
+        std::string box = status == 1 ? last_words : std::string{};
+        if (keeper && !keeper->final_note().empty()) box += keeper->final_note() + "\n";
+        frontends::show_final_message(box);
+    }
     return status;
 }
 

@@ -78,6 +78,7 @@ int Machine::getch() {
         waiting_for_key_ = false;
     }
     const Key k = keyboard.pop();
+    ++keys_read_;
     if (key_listener_) key_listener_(k);
     feed_ahead_keys();
     if (k.ascii == 0) {

@@ -70,26 +70,6 @@ class MonkeyFrontend : public pc::Frontend {
     uint64_t now_ms_ = 0;
 };
 
-// The game as a fresh process starts it: what the entry point allocates is allocated again
-// by the next game, the statics are set back here.
-void reset_game_globals() {
-    AntSpillere = 0;
-    RundeNr = 0;
-    std::memset(Konk, 0, sizeof Konk);
-    OGrense = NGrense = 0;
-    std::memset(Hatter, 0, sizeof Hatter);
-    SpillerNr = NySpiller = 0;
-    std::memset(NrType, 0, sizeof NrType);
-    for (aksjer& a : Aksjer)
-        a = aksjer();
-    std::memset(Resultater, 0, sizeof Resultater);
-    SpillereMed = StartSpiller = T1 = T2 = GateNr = Allerede = Valg = UnderValg = 0;
-    for (navn& n : GateNavn)
-        std::memset(n.Navn, 0, 20);
-    for (navn& n : Navn)
-        std::memset(n.Navn, 0, 20);
-}
-
 // The game now running, for the hook and for a crash handler.
 struct Current {
     uint64_t seed = 0;
@@ -161,8 +141,8 @@ GameResult play_game(uint64_t seed, const std::string& data_dir, const GameLimit
     std::fputs(app::key_script_header(game_seed).c_str(), rec);
     std::fflush(rec);
 
-    reset_game_globals();
-    runde_krok = after_throw;
+    nullstill_spill();
+    runde_kroker = {after_throw};
     {
         pc::Machine m(watch);
         dos::bind(&m);
@@ -190,7 +170,7 @@ GameResult play_game(uint64_t seed, const std::string& data_dir, const GameLimit
         if (limits.keep_state) r.state_json = app::state_json(m);
         dos::bind(nullptr);
     }
-    runde_krok = nullptr;
+    runde_kroker.clear();
     frigjoer_blokker();
     r.keys = fe.keys();
     std::fclose(rec);
@@ -209,7 +189,7 @@ std::string replay_state(const std::string& script, const std::string& data_dir,
         return "script does not parse at " + std::to_string(err.line) + ":" +
                std::to_string(err.column) + ": " + err.message;
     }
-    reset_game_globals();
+    nullstill_spill();
     frontends::HeadlessFrontend fe(false);
     std::string state;
     {
