@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "app/dumps.h"
+#include "app/game_keeper.h"
 #include "brakvik.h"
 #include "headless/headless_frontend.h"
 #include "invariants.h"
@@ -38,13 +41,18 @@ KeyMonkey::Screen seen(const pc::Machine& m) {
 
 // Thrown from the hook to stop a game whose invariants broke (or that is stuck).
 struct Fault {};
+// Thrown from a wait: the process dies there.
+struct Killed {};
 
 class MonkeyFrontend : public pc::Frontend {
   public:
-    MonkeyFrontend(KeyMonkey& hands, const GameLimits& limits) : hands_(hands), limits_(limits) {}
+    MonkeyFrontend(KeyMonkey& hands, const GameLimits& limits, uint64_t seed)
+        : hands_(hands), limits_(limits), fate_(seed ^ 0x6b696c6cULL) {}
 
     void present(pc::Machine&) override {}
     void wait(pc::Machine& m, int timeout_ms) override {
+        if (limits_.kill_per_million && fate_.below(1000000) < limits_.kill_per_million)
+            throw Killed{};
         if (timeout_ms < 0) {
             if (keys_ >= limits_.max_keys) throw pc::ProgramExit{3};
             ++keys_;
@@ -66,6 +74,7 @@ class MonkeyFrontend : public pc::Frontend {
   private:
     KeyMonkey& hands_;
     const GameLimits& limits_;
+    Dice fate_; // apart from the hands, so that kills leave the keys as they were
     uint64_t keys_ = 0;
     uint64_t now_ms_ = 0;
 };
@@ -128,7 +137,7 @@ GameResult play_game(uint64_t seed, const std::string& data_dir, const GameLimit
     GameResult r;
     KeyMonkey hands(seed);
     hands.set_ahead_per_mille(limits.ahead_per_mille);
-    MonkeyFrontend fe(hands, limits);
+    MonkeyFrontend fe(hands, limits, seed);
     StuckWatch watch(fe);
 
     current = Current{};
@@ -141,37 +150,67 @@ GameResult play_game(uint64_t seed, const std::string& data_dir, const GameLimit
     std::fputs(app::key_script_header(game_seed).c_str(), rec);
     std::fflush(rec);
 
-    nullstill_spill();
     runde_kroker = {after_throw};
-    {
-        pc::Machine m(watch);
-        dos::bind(&m);
-        dos::set_current_dir(data_dir);
-        m.set_fixed_seed(game_seed);
-        m.set_key_listener(app::key_writer(rec));
-        try {
-            brakvik();
-        } catch (const pc::ProgramExit& e) {
-            r.status = e.status;
-        } catch (const Fault&) {
-            r.status = -1;
-        } catch (const std::exception& e) {
-            r.status = -1;
-            r.faults.push_back(std::string("exception: ") + e.what());
+    const std::string kept = limits.state_dir + "/" + app::GameKeeper::file_name;
+    if (limits.kill_per_million) std::filesystem::remove(kept);
+    // Each life is one process: a new machine, the globals as at start, and after a kill the
+    // game going on from its file.
+    bool resume = false;
+    for (;;) {
+        nullstill_spill();
+        std::optional<app::GameKeeper> keeper;
+        if (limits.kill_per_million) {
+            keeper.emplace(app::KeeperOptions{limits.state_dir,
+                                              resume ? app::Begin::resume : app::Begin::fresh,
+                                              std::nullopt});
+            std::string error;
+            if (!keeper->prepare(error) || std::filesystem::exists(kept + ".bad")) {
+                r.faults.push_back("the kept game does not load " + error);
+                break;
+            }
         }
-        if ((r.status == 0 || r.status == 3) && current.opened) {
-            r.faults = check_invariants(false);
-            r.thrown_out = thrown_out_count();
-            // Quitting leaves both menu choices at F10; a winner ends a pass before the menu.
-            r.winner = r.status == 0 && !(Valg == 10 && UnderValg == 10);
-        } else if (r.status != -1 && r.status != 3) {
-            r.faults.push_back("exit status " + std::to_string(r.status));
+        bool killed = false;
+        {
+            pc::Machine m(watch);
+            dos::bind(&m);
+            dos::set_current_dir(data_dir);
+            m.set_fixed_seed(game_seed);
+            m.set_key_listener(app::key_writer(rec));
+            if (keeper) keeper->install(m);
+            try {
+                brakvik();
+            } catch (const pc::ProgramExit& e) {
+                r.status = e.status;
+            } catch (const Killed&) {
+                killed = true;
+            } catch (const Fault&) {
+                r.status = -1;
+            } catch (const std::exception& e) {
+                r.status = -1;
+                r.faults.push_back(std::string("exception: ") + e.what());
+            }
+            if (keeper) keeper->uninstall();
+            if (!killed) {
+                if ((r.status == 0 || r.status == 3) && current.opened) {
+                    r.faults = check_invariants(false);
+                    r.thrown_out = thrown_out_count();
+                    // Quitting leaves both menu choices at F10; a winner ends a pass before
+                    // the menu.
+                    r.winner = r.status == 0 && !(Valg == 10 && UnderValg == 10);
+                } else if (r.status != -1 && r.status != 3) {
+                    r.faults.push_back("exit status " + std::to_string(r.status));
+                }
+                if (limits.keep_state) r.state_json = app::state_json(m);
+            }
+            dos::bind(nullptr);
         }
-        if (limits.keep_state) r.state_json = app::state_json(m);
-        dos::bind(nullptr);
+        frigjoer_blokker();
+        if (!killed || !r.faults.empty()) break;
+        ++r.kills;
+        // Killed before the first throw was kept: the game starts again.
+        resume = std::filesystem::exists(kept);
     }
     runde_kroker.clear();
-    frigjoer_blokker();
     r.keys = fe.keys();
     std::fclose(rec);
     r.script.assign(current.script, current.script_len);

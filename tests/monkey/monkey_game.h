@@ -15,6 +15,11 @@ struct GameLimits {
     uint64_t stuck_keys = 50000;  // typed keys without a throw: reported as a fault
     uint32_t ahead_per_mille = 2; // chance of a key typed ahead at each pause or poll
     bool keep_state = false;      // fill GameResult::state_json
+    // Kill and continue: at each wait of the game, the chance in a million that the game ends
+    // there as SIGKILL would end it (nothing cleaned up, nothing written) and goes on from the
+    // file kept in `state_dir`, as a new process would. 0: off.
+    uint32_t kill_per_million = 0;
+    std::string state_dir;
 };
 
 struct GameResult {
@@ -23,6 +28,7 @@ struct GameResult {
     uint64_t keys = 0;   // keys typed
     bool winner = false;
     int thrown_out = 0;
+    uint64_t kills = 0; // times killed and continued
     std::vector<std::string> faults; // empty: the game was clean
     std::string script;              // the keys the game read, with the seed line
     std::string state_json;          // the state dump at the end, when asked for
