@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -255,14 +256,28 @@ int main(int argc, char** argv) {
     std::vector<std::string> scripts;
     cli.add_option("--brakvik", program, "the program")->required();
     cli.add_option("--data", data_dir, "the picture files")->required();
-    cli.add_option("--work", work_dir, "a folder for the runs (tmpfs makes fsync cheap)")
-        ->required();
+    cli.add_option("--work", work_dir,
+                   "a folder for the runs (default: a new one in /dev/shm, where fsync costs "
+                   "nothing and a kill is as sudden, else in $TMPDIR; removed at the end)");
     cli.add_option("--cuts", cuts, "cut points per game");
     cli.add_option("--kills", kills, "SIGKILLs per game, at least");
     cli.add_option("--seed", seed, "for the kill moments");
     cli.add_option("scripts", scripts, "key scripts")->required();
     CLI11_PARSE(cli, argc, argv);
-    work = work_dir;
+    if (work_dir.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string templ = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm"
+                                        : tmp                          ? tmp
+                                                                       : "/tmp") +
+                            "/brakvik-cut.XXXXXX";
+        if (!mkdtemp(templ.data())) {
+            std::perror("a work folder");
+            return 2;
+        }
+        work = templ;
+    } else {
+        work = work_dir;
+    }
     std::mt19937_64 rng(seed);
     Totals t;
     for (const std::string& s : scripts)
@@ -272,5 +287,6 @@ int main(int argc, char** argv) {
                 scripts.size(), t.cuts, t.kills, t.kills_mid_write,
                 t.failures == 0 ? "every continued game ended as its uninterrupted run"
                                 : "FAILURES");
+    if (work_dir.empty()) fs::remove_all(work);
     return t.failures == 0 ? 0 : 1;
 }

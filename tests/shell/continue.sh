@@ -41,8 +41,8 @@ cp "$st/continue.sav" "$work/kept"
 play no '<Space><Space>n' --state-dir="$st"
 grep -q 'Enter the upper limit' "$work/no.screen" || bad "N does not show the entry screen"
 cmp -s "$st/continue.sav" "$work/kept" || bad "N replaced the kept game before a throw"
-play new '<Space><Space>1000000<Enter>-500000<Enter>Cid<Enter>Dan<Enter><Enter>' \
-  --state-dir="$st" --new
+play new "# brakvik keys seed=5
+<Space><Space>1000000<Enter>-500000<Enter>Cid<Enter>Dan<Enter><Enter>" --state-dir="$st" --new
 grep -q 'Cid' "$st/continue.sav" && ! grep -q 'Ann' "$st/continue.sav" ||
   bad "--new: the new game's first throw did not replace the kept one"
 
