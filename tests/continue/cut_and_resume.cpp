@@ -199,6 +199,9 @@ void play(const fs::path& script_path, int cuts, int kills, std::mt19937_64& rng
     finish(start(game_args(dir / "none", rest, dump, false)));
     const double start_s = std::chrono::duration<double>(Clock::now() - s0).count();
     std::uniform_real_distribution<double> moment(start_s, start_s + game_s / 8);
+    // A kill that comes before the game has kept anything new is a kill all the same; after
+    // a few in a row the next comes later, so that every game gets to its end.
+    int stalled = 0;
     int done = 0;
     while (done < kills) {
         fs::remove_all(state);
@@ -209,7 +212,8 @@ void play(const fs::path& script_path, int cuts, int kills, std::mt19937_64& rng
             if (resume) fs::copy_file(state / "continue.sav", dir / "before.sav",
                                       fs::copy_options::overwrite_existing);
             const pid_t pid = start(game_args(state, rest, dump, resume));
-            std::this_thread::sleep_for(std::chrono::duration<double>(moment(rng)));
+            std::this_thread::sleep_for(
+                std::chrono::duration<double>(moment(rng) + start_s * (stalled / 3)));
             kill(pid, SIGKILL);
             int status = finish(pid);
             if (status == 128 + SIGKILL && resume && !fs::exists(state / "continue.sav")) {
@@ -234,11 +238,15 @@ void play(const fs::path& script_path, int cuts, int kills, std::mt19937_64& rng
             if (fs::exists(state / "continue.sav.tmp")) ++t.kills_mid_write;
             app::ContinueFile f;
             std::string why;
-            if (!fs::exists(state / "continue.sav") && !resume) continue; // killed before keeping
+            if (!fs::exists(state / "continue.sav") && !resume) { // killed before keeping
+                ++stalled;
+                continue;
+            }
             if (!kept(state, f, why)) {
                 fail(t, name, "after a kill: " + why);
                 break;
             }
+            stalled = resume && f.port->keys_read == from ? stalled + 1 : 0;
             resume = true;
             from = f.port->keys_read;
             whole = f.port->where == app::Resume::throw_start;
