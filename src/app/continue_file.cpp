@@ -124,14 +124,12 @@ std::string read_continue_file(std::span<const uint8_t> bytes, bool port_require
     const uint8_t where = port[10];
     std::copy_n(port.begin() + 11, 6, b.kind);
     b.rng = get<uint32_t>(port, 17);
-    b.players_in = get<int16_t>(port, 21);
-    b.start_player = get<int16_t>(port, 23);
-    b.die1 = get<int16_t>(port, 25);
-    b.die2 = get<int16_t>(port, 27);
-    b.square = get<int16_t>(port, 29);
-    b.handled = get<int16_t>(port, 31);
-    b.key = get<int16_t>(port, 33);
-    b.sub_key = get<int16_t>(port, 35);
+    std::size_t at = 21;
+    for (int16_t* v : {&b.players_in, &b.start_player, &b.die1, &b.die2, &b.square, &b.handled,
+                       &b.key, &b.sub_key}) {
+        *v = get<int16_t>(port, at);
+        at += 2;
+    }
     b.keys_read = get<uint64_t>(port, 37);
     b.saved_at = get<int64_t>(port, 45);
     b.throws = get<uint32_t>(port, 53);
