@@ -36,6 +36,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 std::string program, data_dir;
+bool verbose = false;
 fs::path work;
 
 std::string read_text(const fs::path& p) {
@@ -199,11 +200,11 @@ void play(const fs::path& script_path, int cuts, int kills, std::mt19937_64& rng
     finish(start(game_args(dir / "none", rest, dump, false)));
     const double start_s = std::chrono::duration<double>(Clock::now() - s0).count();
     std::uniform_real_distribution<double> moment(start_s, start_s + game_s / 8);
-    // A kill that comes before the game has kept anything new is a kill all the same; after
-    // a few in a row the next comes later, so that every game gets to its end.
-    int stalled = 0;
     int done = 0;
-    while (done < kills) {
+    for (int chain = 0; done < kills && chain < 4 * kills; ++chain) {
+        // A kill that comes before the game has kept anything new is a kill all the same;
+        // after a few in a row the next comes later, so that every game gets to its end.
+        int stalled = 0;
         fs::remove_all(state);
         std::size_t from = 0;
         bool resume = false, whole = true;
@@ -216,6 +217,9 @@ void play(const fs::path& script_path, int cuts, int kills, std::mt19937_64& rng
                 std::chrono::duration<double>(moment(rng) + start_s * (stalled / 3)));
             kill(pid, SIGKILL);
             int status = finish(pid);
+            if (verbose)
+                std::fprintf(stderr, "kill chain: step %d from key %zu, stalled %d: status %d\n",
+                             step, from, stalled, status);
             if (status == 128 + SIGKILL && resume && !fs::exists(state / "continue.sav")) {
                 // Killed after the game's orderly end had removed the file: that part again,
                 // to its end.
@@ -270,6 +274,7 @@ int main(int argc, char** argv) {
     cli.add_option("--cuts", cuts, "cut points per game");
     cli.add_option("--kills", kills, "SIGKILLs per game, at least");
     cli.add_option("--seed", seed, "for the kill moments");
+    cli.add_flag("--verbose", verbose, "a line for every kill");
     cli.add_option("scripts", scripts, "key scripts")->required();
     CLI11_PARSE(cli, argc, argv);
     if (work_dir.empty()) {
