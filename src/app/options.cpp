@@ -142,8 +142,7 @@ std::optional<int> parse_options(int argc, char** argv, Options& out) {
                                "start a new game; the unfinished one is replaced when its "
                                "first throw starts");
     auto* load = cli.add_option("--load", out.load_file,
-                                "go on from a saved game of 12 blocks (with or without the "
-                                "port's block)")
+                                "go on from a saved game: continue.sav, or its 12 blocks alone")
                      ->check(CLI::ExistingFile)
                      ->option_text("FILE");
     resume->excludes(fresh)->excludes(load);
