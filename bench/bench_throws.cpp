@@ -38,12 +38,12 @@ void BM_f1_game(benchmark::State& state) {
     for (int i = 0; i < 2000; ++i)
         script += "<F1>";
     passes = 0;
-    runde_krok = count_pass;
+    runde_kroker = {count_pass};
     for (auto _ : state) {
         int status = 0;
         benchmark::DoNotOptimize(monkey::replay_state(script, data_dir, status));
     }
-    runde_krok = nullptr;
+    runde_kroker.clear();
     state.counters["throws"] =
         benchmark::Counter(static_cast<double>(passes), benchmark::Counter::kIsRate);
 }

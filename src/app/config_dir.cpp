@@ -21,10 +21,14 @@ std::string folder(const char* path) {
 
 } // namespace
 
-std::string config_dir(const char* xdg_config_home, const char* home) {
-    if (absolute(xdg_config_home)) return folder(xdg_config_home) + "/brakvik";
-    if (absolute(home)) return folder(home) + "/.config/brakvik";
+std::string xdg_base_dir(const char* xdg_value, const char* home, const char* under_home) {
+    if (absolute(xdg_value)) return folder(xdg_value) + "/brakvik";
+    if (absolute(home)) return folder(home) + "/" + under_home + "/brakvik";
     return {};
+}
+
+std::string config_dir(const char* xdg_config_home, const char* home) {
+    return xdg_base_dir(xdg_config_home, home, ".config");
 }
 
 std::string window_settings_file() {

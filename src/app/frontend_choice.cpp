@@ -61,7 +61,7 @@ std::unique_ptr<pc::Frontend> make_frontend(const Options& o, Video& v) {
 }
 
 void leave_frontend(Video video, std::unique_ptr<pc::Frontend>& fe, int status,
-                    const std::string& last_words) {
+                    const std::string& last_words, const std::string& note) {
     // The window and the terminal showed the screen: the shell gets what it still showed of
     // standard output (headless streamed it as it came), the terminal being itself again.
     if (video == Video::terminal) fe.reset();
@@ -69,8 +69,13 @@ void leave_frontend(Video video, std::unique_ptr<pc::Frontend>& fe, int status,
         std::fwrite(last_words.data(), 1, last_words.size(), stdout);
         std::fflush(stdout);
     }
-    // Behind the box the window still shows the words.
-    if (video == Video::window && status == 1) frontends::show_final_message(last_words);
+    // Behind the box the window still shows the words of a fatal end; and when the game
+    // could not be kept, the window says so as it closes.
+    if (video == Video::window) {
+        std::string box = status == 1 ? last_words : std::string{};
+        if (!note.empty()) box += note + "\n";
+        frontends::show_final_message(box);
+    }
 }
 
 } // namespace app

@@ -16,8 +16,9 @@ namespace app {
 std::unique_ptr<pc::Frontend> make_frontend(const Options& options, Video& video);
 
 // After the game: the front end is closed where that matters for what follows, and the
-// words the screen still shows of standard output reach the player.
+// words the screen still shows of standard output reach the player, with a note the port
+// still has for him (empty: none), such as a game that could not be kept.
 void leave_frontend(Video video, std::unique_ptr<pc::Frontend>& frontend, int status,
-                    const std::string& last_words);
+                    const std::string& last_words, const std::string& note);
 
 } // namespace app

@@ -24,7 +24,8 @@ std::unique_ptr<pc::Frontend> make_frontend(const Options& o, Video& v) {
 
 // The page keeps showing the last screen (standard output went to it already) and says that
 // the game is over, as a DOS prompt would have.
-void leave_frontend(Video video, std::unique_ptr<pc::Frontend>&, int, const std::string&) {
+void leave_frontend(Video video, std::unique_ptr<pc::Frontend>&, int, const std::string&,
+                    const std::string&) {
     if (video != Video::browser) return;
     EM_ASM({
         if (Module.brakvikPage) Module.brakvikPage.gameOver();

@@ -142,6 +142,22 @@ std::optional<int> parse_options(int argc, char** argv, Options& out) {
                                             {"sixel", TermGfx::sixel},
                                             {"blocks", TermGfx::blocks}}))
         ->option_text("auto|kitty|sixel|blocks");
+    auto* resume = cli.add_flag("--continue", out.resume,
+                                "go on with the unfinished game at once (no help pages)");
+    auto* fresh = cli.add_flag("--new", out.fresh,
+                               "start a new game; the unfinished one is replaced when its "
+                               "first throw starts");
+    auto* load = cli.add_option("--load", out.load_file,
+                                "go on from a saved game: continue.sav, or its 12 blocks alone")
+                     ->check(CLI::ExistingFile)
+                     ->option_text("FILE");
+    resume->excludes(fresh)->excludes(load);
+    fresh->excludes(load);
+    cli.add_option("--state-dir", out.state_dir,
+                   "where the unfinished game is kept (default: $XDG_STATE_HOME/brakvik, "
+                   "else ~/.local/state/brakvik)")
+        ->check([](const std::string& v) { return v.empty() ? "needs a folder" : ""; })
+        ->option_text("DIR");
 
     try {
         cli.parse(argc, argv);

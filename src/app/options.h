@@ -24,6 +24,10 @@ struct Options {
     bool fullscreen = false;
     bool integer_scale = false;
     int cpu_delay_ms = 500; // before each key of a computer player (window, terminal)
+    bool resume = false;                    // --continue
+    bool fresh = false;                     // --new
+    std::optional<std::string> load_file;   // --load
+    std::optional<std::string> state_dir;   // absent: the XDG rule (app/state_dir.h)
     TermGfx term_gfx = TermGfx::automatic; // pictures in the terminal; automatic: ask it
     std::string argv0;                     // how the program was started, to find it on disk
 };

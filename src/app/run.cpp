@@ -10,7 +10,10 @@
 #include "app/data_dir.h"
 #include "app/dumps.h"
 #include "app/frontend_choice.h"
+#include "app/game_keeper.h"
 #include "app/keyscript.h"
+#include "app/state_storage.h"
+#include "app/state_dir.h"
 #include "brakvik.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
@@ -42,11 +45,23 @@ bool write_text(const std::string& path, const std::string& text) {
 // typed before the throw or during its dice and walk never acts in it (scripts keep every
 // key).
 void fresh_keyboard_each_throw(bool on) {
-    runde_krok = nullptr;
+    runde_kroker.clear();
     spilleskjerm_krok = nullptr;
     if (!on) return;
-    runde_krok = [] { dos::machine().start_throw_input(); };
+    runde_kroker.push_back([] { dos::machine().start_throw_input(); });
     spilleskjerm_krok = [] { dos::machine().end_throw_input(); };
+}
+
+// Headless runs (tests, replays) are kept only when asked to, so that they never touch the
+// player's own state folder.
+std::optional<KeeperOptions> keeper_options(const Options& o, Video video) {
+    const bool asked = o.state_dir || o.resume || o.load_file;
+    if (video == Video::headless && !asked) return std::nullopt;
+    KeeperOptions k;
+    k.dir = state_dir(o.state_dir);
+    k.begin = o.resume ? Begin::resume : o.fresh ? Begin::fresh : Begin::ask;
+    k.load_file = o.load_file;
+    return k;
 }
 
 } // namespace
@@ -90,6 +105,16 @@ int run(const Options& o) {
     const bool input_comfort =
         o.keys_file.empty() ? video != Video::headless : script.input_comfort;
 
+    std::unique_ptr<GameKeeper> keeper;
+    if (auto k = keeper_options(o, video)) {
+        keeper = std::make_unique<GameKeeper>(std::move(*k));
+        std::string error;
+        if (!keeper->prepare(error)) {
+            std::fprintf(stderr, "brakvik: %s\n", error.c_str());
+            return usage_status;
+        }
+    }
+
     int status = 0;
     std::string last_words;
     {
@@ -109,11 +134,18 @@ int run(const Options& o) {
         m.set_script(std::move(script.keys));
         if (recording) m.set_key_listener(key_writer(recording.get()));
         fresh_keyboard_each_throw(video != Video::headless);
+        if (keeper) {
+            keeper->keep_computers(computers);
+            // In a browser the state folder is storage of the page's, written out on each change.
+            keeper->after_change = [](const std::string&) { state_files_changed(); };
+            keeper->install(m);
+        }
         try {
             brakvik();
         } catch (const pc::ProgramExit& e) {
             status = e.status;
         }
+        if (keeper) keeper->uninstall();
         fresh_keyboard_each_throw(false);
         if (!o.dump_screen_file.empty() && !write_text(o.dump_screen_file, screen_text(m)))
             std::fprintf(stderr, "brakvik: cannot write %s\n", o.dump_screen_file.c_str());
@@ -125,7 +157,8 @@ int run(const Options& o) {
         dos::bind(nullptr);
     }
     frigjoer_blokker();
-    leave_frontend(video, fe, status, last_words);
+    leave_frontend(video, fe, status, last_words,
+                   keeper ? keeper->final_note() : std::string());
     return status;
 }
 

@@ -2,6 +2,7 @@
 #include "brakvik.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "baat_fly.h"
@@ -187,12 +188,15 @@ void brakvik() {
     // 8. Board, cards, players and stocks get their start values.
     fyropp();
     settype(NrType);
+    // The port may go on with a kept game at once.
+    if (foer_hjelp_krok)
+        if (const std::optional<Start> hvor = foer_hjelp_krok()) spill(font, *hvor);
     // 9. Help pages.
     textmode(3);
     clrscr();
     versjon();
     // 10. The rest of the opening, then the turn cycle.
-    spill(font);
+    spill(font, etter_hjelp_krok ? etter_hjelp_krok() : Start::ny);
 }
 
 namespace {
@@ -249,6 +253,8 @@ void spilleskjerm() {
 // Step 10: function keys until one ends the throw.
 void meny() {
     for (;;) {
+        for (const auto& krok : meny_kroker)
+            krok();
         Valg = static_cast<int16_t>(lesmeny());
         switch (Valg) {
         case 2:
@@ -343,27 +349,11 @@ void kast_ut(int Nr) {
 
 } // namespace
 
-void spill(std::FILE* font) {
-    aapning(font);
-    for (;;)
-        runde();
-}
+namespace {
 
-void aapning(std::FILE* font) {
-    // 2. Limits and names, until at least two players.
-    while (AntSpillere < 2) {
-        textattr(46);
-        clrscr();
-        innspillere();
-    }
-    // 3. Who starts is drawn by lot.
-    SpillereMed = AntSpillere;
-    StartSpiller = static_cast<int16_t>(random(AntSpillere));
-    // 4.
-    textattr(46);
-    print(5, 18, Spillere[StartSpiller].Navn);
-    print(" starts.");
-    delay(1000);
+// Steps 5 to 7 of the opening, which a game going on rebuilds too: the owner hats from the
+// board in black, the font, and the play screen.
+void avledede_deler(std::FILE* font) {
     // 5. The board in black, to take the owner hats from it.
     std::unique_ptr<uint8_t[]> BlackPal = alloker<uint8_t>(768);
     if (!BlackPal) {
@@ -394,6 +384,44 @@ void aapning(std::FILE* font) {
     textmode(64);
     textattr(46);
     clrscr();
+}
+
+} // namespace
+
+void spill(std::FILE* font, Start hvor) {
+    if (hvor == Start::ny) {
+        aapning(font);
+    } else {
+        avledede_deler(font);
+        if (hvor == Start::meny) {
+            // As after an action: the price list, the square shown without charging again.
+            Allerede = 1;
+            aksjekurser(0);
+            behandle_rute();
+            meny();
+        }
+    }
+    for (;;)
+        runde();
+}
+
+void aapning(std::FILE* font) {
+    // 2. Limits and names, until at least two players.
+    while (AntSpillere < 2) {
+        textattr(46);
+        clrscr();
+        if (inngang_krok) inngang_krok();
+        innspillere();
+    }
+    // 3. Who starts is drawn by lot.
+    SpillereMed = AntSpillere;
+    StartSpiller = static_cast<int16_t>(random(AntSpillere));
+    // 4.
+    textattr(46);
+    print(5, 18, Spillere[StartSpiller].Navn);
+    print(" starts.");
+    delay(1000);
+    avledede_deler(font);
     // 8.
     static const char* const AksjeNavn[10] = {"Blue",  "Pink",   "Green", "Grey",  "Red",
                                               "White", "Yellow", "Brown", "Ships", "Airline"};
@@ -408,11 +436,17 @@ void aapning(std::FILE* font) {
         K = 0;
 }
 
-void (*runde_krok)() = nullptr;
+std::vector<std::function<void()>> runde_kroker;
+std::vector<std::function<void()>> meny_kroker;
 void (*spilleskjerm_krok)() = nullptr;
+std::function<std::optional<Start>()> foer_hjelp_krok;
+std::function<Start()> etter_hjelp_krok;
+std::function<void()> inngang_krok;
+std::function<void()> slutt_krok;
 
 void runde() {
-    if (runde_krok) runde_krok();
+    for (const auto& krok : runde_kroker)
+        krok();
     // 1. Result history; after 159 passes the oldest result drops out.
     for (int p = 0; p < AntSpillere; ++p)
         Resultater[p][RundeNr] = Spillere[p].Resultat;
@@ -460,17 +494,40 @@ void runde() {
 }
 
 void slutt_vinner() {
+    if (slutt_krok) slutt_krok();
     textmode(3);
     exit_program(0);
 }
 
 void slutt_avslutt() {
+    if (slutt_krok) slutt_krok();
     textmode(3);
     textmode(64);
     dos::printf("Halvard Skjelbre\n");
     while (kbhit())
         getch();
     exit_program(0);
+}
+
+void nullstill_spill() {
+    AntSpillere = 0;
+    RundeNr = 0;
+    std::memset(Konk, 0, sizeof Konk);
+    OGrense = NGrense = 0;
+    std::memset(Hatter, 0, sizeof Hatter);
+    SpillerNr = NySpiller = 0;
+    std::memset(NrType, 0, sizeof NrType);
+    for (aksjer& a : Aksjer)
+        a = aksjer();
+    std::memset(Resultater, 0, sizeof Resultater);
+    SpillereMed = StartSpiller = T1 = T2 = GateNr = Allerede = Valg = UnderValg = 0;
+    for (navn& n : GateNavn)
+        std::memset(n.Navn, 0, 20);
+    for (navn& n : Navn)
+        std::memset(n.Navn, 0, 20);
+    for (Spillerslag& k : SpillerSlag)
+        k = Spillerslag::person;
+    Forslag = Avtale{};
 }
 
 void frigjoer_blokker() {

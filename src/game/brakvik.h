@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "aksjer.h"
 #include "funks.h"
@@ -50,20 +53,40 @@ extern int16_t UnderValg;
 // dos::exit_program.
 [[noreturn]] void brakvik();
 
+// Where a game begins: a new game (the opening), or a game already in the state going on
+// at the top of a pass or at the player's menu.
+enum class Start { ny, runde, meny };
+
 // The game opening after the help pages (with the font file still open), then the turn
-// cycle.
-[[noreturn]] void spill(std::FILE* font);
+// cycle; a game going on skips the opening and rebuilds only what it derives (hats, font,
+// play screen).
+[[noreturn]] void spill(std::FILE* font, Start hvor = Start::ny);
 // The opening: entry, start player, hats, font, play screen, stock names, first interest.
 void aapning(std::FILE* font);
 // One pass of the turn cycle: one throw, from the history to the end of the player's menu.
 void runde();
-// The port's hook (tests' checks, a player's fresh keyboard): when set, called at the top of
-// every pass, so after the opening and after every throw, before anything of the pass is
-// done. Null in the game.
-extern void (*runde_krok)();
-// The port's hook: called when a throw's board (dice and walk) has given way to its play
-// screen, before the square is dealt with. Null in the game.
+// Every global of the game set back to what a fresh process starts with (the heap blocks are
+// the entry point's and stay as they are).
+void nullstill_spill();
+
+// The port's hooks; all empty in the game.
+// Called at the top of every pass, so after the opening and after every throw, before
+// anything of the pass is done (tests' checks, a player's fresh keyboard, keeping the game).
+extern std::vector<std::function<void()>> runde_kroker;
+// Called every time the menu waits for a key of the first menu bar.
+extern std::vector<std::function<void()>> meny_kroker;
+// Called when a throw's board (dice and walk) has given way to its play screen, before the
+// square is dealt with.
 extern void (*spilleskjerm_krok)();
+// Asked once the records have their start values, before the help pages: a start point
+// there goes on at once with the state it has set, without the help pages.
+extern std::function<std::optional<Start>()> foer_hjelp_krok;
+// Asked after the help pages: where to begin.
+extern std::function<Start()> etter_hjelp_krok;
+// Called on the entry screen once it is cleared, before the entry itself draws on it.
+extern std::function<void()> inngang_krok;
+// Called at the two orderly ends (a winner, quitting), before the program ends.
+extern std::function<void()> slutt_krok;
 
 // Fatal start-up error: the text and a line break on standard output, then exit status 1.
 [[noreturn]] void feil(const char* Tekst);

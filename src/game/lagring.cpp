@@ -18,6 +18,7 @@ constexpr const char* Filnavn = "brakvik.sav";
 constexpr std::size_t BlokkSlutt[12] = {2,    506,  2597, 2637, 3137,  3141,
                                         3145, 3147, 3149, 3161, 10841, 10843};
 constexpr std::size_t FilStoerrelse = BlokkSlutt[11];
+static_assert(FilStoerrelse == saved_game_size);
 
 // The name table's block holds what were memory addresses: never read, written as zeros.
 constexpr std::size_t NavnBlokk = 40;
@@ -378,6 +379,21 @@ bool load_saved_game(std::span<const uint8_t> bytes) {
     auto inn = std::make_unique<Innhold>();
     if (!dekod(bytes.first(n), blokker, *inn)) return false;
     ta_i_bruk(*inn, blokker);
+    return true;
+}
+
+bool check_saved_game(std::span<const uint8_t> bytes, SavedGameSummary& summary) {
+    if (bytes.size() != FilStoerrelse) return false;
+    auto inn = std::make_unique<Innhold>();
+    if (!dekod(bytes, 12, *inn)) return false;
+    summary.players = inn->AntSpillere;
+    summary.turn = inn->SpillerNr;
+    summary.new_turn = inn->NySpiller;
+    for (int p = 0; p < 6; ++p) {
+        summary.out[p] = inn->Konk[p];
+        summary.square[p] = inn->Spillere[p].NPos;
+        std::memcpy(summary.names[p], inn->Spillere[p].Navn, sizeof summary.names[p]);
+    }
     return true;
 }
 

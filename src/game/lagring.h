@@ -22,3 +22,21 @@ std::vector<uint8_t> saved_game_bytes(int blocks);
 
 // The loader behind loadespill, on bytes already read.
 bool load_saved_game(std::span<const uint8_t> bytes);
+
+// What a whole saved game (all twelve blocks) says about whose game it is, for deciding
+// whether it can go on and for naming it to the players.
+struct SavedGameSummary {
+    int16_t players = 0;   // AntSpillere
+    int16_t turn = 0;      // SpillerNr
+    int16_t new_turn = 0;  // NySpiller
+    int16_t out[6] = {};   // Konk
+    uint8_t square[6] = {}; // NPos of each player
+    char names[6][12] = {}; // code page 865, terminated
+};
+
+// Checks bytes as load_saved_game would, without touching the game state: true when they
+// hold all twelve blocks with every value in range, with the summary filled in.
+bool check_saved_game(std::span<const uint8_t> bytes, SavedGameSummary& summary);
+
+// The size of the twelve blocks.
+constexpr std::size_t saved_game_size = 10843;

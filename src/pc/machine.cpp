@@ -96,6 +96,8 @@ int Machine::getch() {
 }
 
 int Machine::deliver(const Key& k) {
+    // A computer's keys are neither recorded nor counted: its replay types them again.
+    if (!k.computer) ++keys_read_;
     if (key_listener_ && !k.computer) key_listener_(k);
     feed_ahead_keys();
     if (k.ascii == 0) {

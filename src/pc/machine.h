@@ -89,6 +89,11 @@ class Machine {
     void set_key_source(KeySource* s) { source_ = s; }
     void set_source_pause_ms(uint32_t ms) { source_pause_ms_ = ms; }
 
+    // Keys getch has read (an extended key counts once); a game going on from a kept state
+    // starts from the count it was kept at.
+    uint64_t keys_read() const { return keys_read_; }
+    void set_keys_read(uint64_t n) { keys_read_ = n; }
+
     int getch();  // ASCII, or 0 followed by the scan code of an extended key
     bool kbhit(); // a byte is waiting; handles pending events, never blocks
     void delay(uint32_t ms);
@@ -131,6 +136,7 @@ class Machine {
     std::deque<Key> paste_;
     std::vector<Key> script_;
     std::size_t script_pos_ = 0;
+    uint64_t keys_read_ = 0;
     std::function<void(const Key&)> key_listener_;
     KeySource* source_ = nullptr;
     uint32_t source_pause_ms_ = 0;

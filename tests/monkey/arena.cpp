@@ -144,7 +144,7 @@ ArenaGame play_arena_game(const std::vector<Kind>& seats, uint64_t seed,
     running = &g;
     throw_limit = max_throws;
     opened = false;
-    runde_krok = after_throw;
+    runde_kroker = {after_throw};
     {
         pc::Machine m(fe);
         m.set_key_source(&hands);
@@ -176,7 +176,7 @@ ArenaGame play_arena_game(const std::vector<Kind>& seats, uint64_t seed,
         }
         dos::bind(nullptr);
     }
-    runde_krok = nullptr;
+    runde_kroker.clear();
     running = nullptr;
     frigjoer_blokker();
     return g;

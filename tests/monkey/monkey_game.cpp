@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "app/dumps.h"
+#include "app/game_keeper.h"
 #include "brakvik.h"
 #include "marked.h"
 #include "headless/headless_frontend.h"
@@ -42,6 +45,8 @@ bool name_line_start(const pc::Machine& m) {
 
 // Thrown from the hook to stop a game whose invariants broke (or that is stuck).
 struct Fault {};
+// Thrown from a wait: the process dies there.
+struct Killed {};
 
 // The game now running, for the hook and for a crash handler.
 struct Current {
@@ -83,6 +88,8 @@ class MonkeyHands : public pc::KeySource {
         return computers_.holds_keyboard(m);
     }
     void typed_ahead() { ++keys_; }
+    // The computers of a new process: they know only what the kept game tells them.
+    players::Computers& computers() { return computers_; }
     // A game that takes keys but never finishes a throw is a fault.
     void stuck_check() const;
     uint64_t keys() const { return keys_; }
@@ -97,10 +104,14 @@ class MonkeyHands : public pc::KeySource {
 
 class MonkeyFrontend : public pc::Frontend {
   public:
-    MonkeyFrontend(KeyMonkey& hands, MonkeyHands& typing) : hands_(hands), typing_(typing) {}
+    MonkeyFrontend(KeyMonkey& hands, MonkeyHands& typing, const GameLimits& limits,
+                   uint64_t seed)
+        : hands_(hands), typing_(typing), limits_(limits), fate_(seed ^ 0x6b696c6cULL) {}
 
     void present(pc::Machine&) override {}
     void wait(pc::Machine& m, int timeout_ms) override {
+        if (limits_.kill_per_million && fate_.below(1000000) < limits_.kill_per_million)
+            throw Killed{};
         // The hands answer every read; nothing is left to wait for.
         if (timeout_ms < 0) throw pc::ProgramExit{3};
         // A key pressed during a pause or a poll is a key typed ahead.
@@ -118,32 +129,17 @@ class MonkeyFrontend : public pc::Frontend {
   private:
     KeyMonkey& hands_;
     MonkeyHands& typing_;
+    const GameLimits& limits_;
+    Dice fate_; // apart from the hands, so that kills leave the keys as they were
     uint64_t now_ms_ = 0;
 };
 
 } // namespace
 
 // The game as a fresh process starts it: what the entry point allocates is allocated again
-// by the next game, the statics are set back here.
+// by the next game, the statics are set back by the game's own reset.
 void reset_game_globals() {
-    AntSpillere = 0;
-    RundeNr = 0;
-    std::memset(Konk, 0, sizeof Konk);
-    OGrense = NGrense = 0;
-    std::memset(Hatter, 0, sizeof Hatter);
-    SpillerNr = NySpiller = 0;
-    std::memset(NrType, 0, sizeof NrType);
-    for (aksjer& a : Aksjer)
-        a = aksjer();
-    std::memset(Resultater, 0, sizeof Resultater);
-    SpillereMed = StartSpiller = T1 = T2 = GateNr = Allerede = Valg = UnderValg = 0;
-    for (navn& n : GateNavn)
-        std::memset(n.Navn, 0, 20);
-    for (navn& n : Navn)
-        std::memset(n.Navn, 0, 20);
-    for (Spillerslag& k : SpillerSlag)
-        k = Spillerslag::person;
-    Forslag = Avtale{};
+    nullstill_spill();
 }
 
 namespace {
@@ -186,7 +182,7 @@ GameResult play_game(uint64_t seed, const std::string& data_dir, const GameLimit
     KeyMonkey hands(seed);
     hands.set_ahead_per_mille(limits.ahead_per_mille);
     MonkeyHands typing(hands, limits, seed);
-    MonkeyFrontend fe(hands, typing);
+    MonkeyFrontend fe(hands, typing, limits, seed);
 
     current = Current{};
     current.seed = seed;
@@ -198,41 +194,73 @@ GameResult play_game(uint64_t seed, const std::string& data_dir, const GameLimit
     std::fputs(app::key_script_header(game_seed).c_str(), rec);
     std::fflush(rec);
 
-    reset_game_globals();
-    runde_krok = after_throw;
-    {
-        pc::Machine m(fe);
-        m.set_key_source(&typing);
-        dos::bind(&m);
-        dos::set_current_dir(data_dir);
-        m.set_fixed_seed(game_seed);
-        m.set_key_listener(app::key_writer(rec));
-        try {
-            brakvik();
-        } catch (const pc::ProgramExit& e) {
-            r.status = e.status;
-        } catch (const Fault&) {
-            r.status = -1;
-        } catch (const ThrowLimit&) {
-            r.status = 3;
-            r.throw_limit = true;
-        } catch (const std::exception& e) {
-            r.status = -1;
-            r.faults.push_back(std::string("exception: ") + e.what());
+    runde_kroker = {after_throw};
+    const std::string kept = limits.state_dir + "/" + app::GameKeeper::file_name;
+    if (limits.kill_per_million) std::filesystem::remove(kept);
+    // Each life is one process: a new machine, the globals as at start, new computers, and
+    // after a kill the game going on from its file.
+    bool resume = false;
+    for (;;) {
+        reset_game_globals();
+        typing.computers() = players::Computers{};
+        std::optional<app::GameKeeper> keeper;
+        if (limits.kill_per_million) {
+            keeper.emplace(app::KeeperOptions{limits.state_dir,
+                                              resume ? app::Begin::resume : app::Begin::fresh,
+                                              std::nullopt});
+            keeper->keep_computers(typing.computers());
+            std::string error;
+            if (!keeper->prepare(error) || std::filesystem::exists(kept + ".bad")) {
+                r.faults.push_back("the kept game does not load " + error);
+                break;
+            }
         }
-        if ((r.status == 0 || r.status == 3) && current.opened) {
-            r.faults = check_invariants(false);
-            r.thrown_out = thrown_out_count();
-            // Quitting leaves both menu choices at F10; a winner ends a pass before the menu.
-            r.winner = r.status == 0 && !(Valg == 10 && UnderValg == 10);
-        } else if (r.status != -1 && r.status != 3) {
-            r.faults.push_back("exit status " + std::to_string(r.status));
+        bool killed = false;
+        {
+            pc::Machine m(fe);
+            m.set_key_source(&typing);
+            dos::bind(&m);
+            dos::set_current_dir(data_dir);
+            m.set_fixed_seed(game_seed);
+            m.set_key_listener(app::key_writer(rec));
+            if (keeper) keeper->install(m);
+            try {
+                brakvik();
+            } catch (const pc::ProgramExit& e) {
+                r.status = e.status;
+            } catch (const Killed&) {
+                killed = true;
+            } catch (const Fault&) {
+                r.status = -1;
+            } catch (const ThrowLimit&) {
+                r.status = 3;
+                r.throw_limit = true;
+            } catch (const std::exception& e) {
+                r.status = -1;
+                r.faults.push_back(std::string("exception: ") + e.what());
+            }
+            if (keeper) keeper->uninstall();
+            if (!killed) {
+                if ((r.status == 0 || r.status == 3) && current.opened) {
+                    r.faults = check_invariants(false);
+                    r.thrown_out = thrown_out_count();
+                    // Quitting leaves both menu choices at F10; a winner ends a pass before
+                    // the menu.
+                    r.winner = r.status == 0 && !(Valg == 10 && UnderValg == 10);
+                } else if (r.status != -1 && r.status != 3) {
+                    r.faults.push_back("exit status " + std::to_string(r.status));
+                }
+                if (limits.keep_state) r.state_json = app::state_json(m);
+            }
+            dos::bind(nullptr);
         }
-        if (limits.keep_state) r.state_json = app::state_json(m);
-        dos::bind(nullptr);
+        frigjoer_blokker();
+        if (!killed || !r.faults.empty()) break;
+        ++r.kills;
+        // Killed before the first throw was kept: the game starts again.
+        resume = std::filesystem::exists(kept);
     }
-    runde_krok = nullptr;
-    frigjoer_blokker();
+    runde_kroker.clear();
     r.keys = fe.keys();
     std::fclose(rec);
     r.script.assign(current.script, current.script_len);

@@ -23,6 +23,11 @@ struct GameLimits {
     uint32_t ahead_per_mille = 2; // chance of a key typed ahead at each pause or poll
     uint32_t computer_per_mille = 250; // chance of F2 (a computer player) on a name line
     bool keep_state = false;      // fill GameResult::state_json
+    // Kill and continue: at each wait of the game, the chance in a million that the game ends
+    // there as SIGKILL would end it (nothing cleaned up, nothing written) and goes on from the
+    // file kept in `state_dir`, as a new process would. 0: off.
+    uint32_t kill_per_million = 0;
+    std::string state_dir;
 };
 
 struct GameResult {
@@ -32,6 +37,7 @@ struct GameResult {
     bool winner = false;
     bool throw_limit = false; // stopped between throws: its script ends before the stop
     int thrown_out = 0;
+    uint64_t kills = 0; // times killed and continued
     std::vector<std::string> faults; // empty: the game was clean
     std::string script;              // the keys the game read, with the seed line
     std::string state_json;          // the state dump at the end, when asked for

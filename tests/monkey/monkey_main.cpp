@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -134,7 +136,24 @@ int main(int argc, char** argv) {
     cli.add_option("--dump-state", dump_state, "write the last game's end state here");
     cli.add_option("--report", report_s, "print progress every this many seconds");
     cli.add_flag("--verbose", verbose, "a line for every game");
+    cli.add_option("--kill", limits.kill_per_million,
+                   "kill and continue: per million chance at each wait that the game is ended "
+                   "as by SIGKILL and goes on from its kept file");
+    cli.add_option("--state-dir", limits.state_dir,
+                   "where the game is kept with --kill (default: a new folder in /dev/shm "
+                   "or $TMPDIR, removed at the end)");
     CLI11_PARSE(cli, argc, argv);
+    std::string own_state_dir;
+    if (limits.kill_per_million && limits.state_dir.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : tmp ? tmp : "/tmp";
+        std::string templ = base + "/brakvik-monkey.XXXXXX";
+        if (!mkdtemp(templ.data())) {
+            std::perror("monkey: a folder for the kept game");
+            return 2;
+        }
+        limits.state_dir = own_state_dir = templ;
+    }
     if (games == 0 && throws == 0 && keys == 0) games = 1;
     limits.keep_state = verify_every > 0 || !dump_state.empty();
 
@@ -146,7 +165,7 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     auto last_report = start;
     uint64_t n_games = 0, n_throws = 0, n_keys = 0, winners = 0, quits = 0, stopped = 0,
-             thrown_out = 0;
+             thrown_out = 0, kills = 0;
     int status = 0;
     for (uint64_t seed = first_seed;; ++seed) {
         if (games && n_games >= games) break;
@@ -159,6 +178,7 @@ int main(int argc, char** argv) {
         n_throws += r.throws;
         n_keys += r.keys;
         thrown_out += static_cast<uint64_t>(r.thrown_out);
+        kills += r.kills;
         (r.status == 3 ? stopped : r.winner ? winners : quits) += 1;
         if (verbose)
             std::printf("game %" PRIu64 ": %" PRIu64 " throws, %" PRIu64
@@ -187,7 +207,9 @@ int main(int argc, char** argv) {
             status = 1;
             break;
         }
-        if (verify_every && n_games % verify_every == 0 && !r.throw_limit) {
+        // A game killed along the way does not replay from its keys alone.
+        if (verify_every && n_games % verify_every == 0 && r.kills == 0 &&
+            !r.throw_limit) {
             int replay_status = 0;
             const std::string again = monkey::replay_state(r.script, data_dir, replay_status);
             if (again != r.state_json || replay_status != r.status) {
@@ -215,9 +237,11 @@ int main(int argc, char** argv) {
     std::printf("monkey: %" PRIu64 " games (seeds %" PRIu64 "-%" PRIu64 "), %" PRIu64
                 " throws, %" PRIu64 " keys in %.1f s: %.0f throws/s, %.0f keys/s\n"
                 "monkey: %" PRIu64 " won, %" PRIu64 " quit, %" PRIu64
-                " stopped at the key limit; %" PRIu64 " players thrown out; %s\n",
+                " stopped at the key limit; %" PRIu64 " players thrown out; %" PRIu64
+                " times killed and continued; %s\n",
                 n_games, first_seed, first_seed + n_games - 1, n_throws, n_keys, secs,
-                n_throws / secs, n_keys / secs, winners, quits, stopped, thrown_out,
+                n_throws / secs, n_keys / secs, winners, quits, stopped, thrown_out, kills,
                 status == 0 ? "clean" : "FAULT");
+    if (!own_state_dir.empty()) std::filesystem::remove_all(own_state_dir);
     return status;
 }

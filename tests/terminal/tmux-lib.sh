@@ -28,11 +28,11 @@ wait_for() {
   fail "waited for: $1"
 }
 
-# An 80x50 terminal named "game" with a plain interactive shell in the temporary folder, at
-# its prompt. Skips the test where no pseudo-terminal can be had.
+# An 80x50 terminal named "game" with a plain interactive shell in the temporary folder (also
+# where the game is kept), at its prompt. Skips the test where no pseudo-terminal can be had.
 open_terminal() {
   if ! t new-session -d -s game -x 80 -y 50 \
-    "cd '$work' && PS1='$ ' LANG=C.UTF-8 COLORTERM= exec bash --norc --noprofile -i"; then
+    "cd '$work' && PS1='$ ' LANG=C.UTF-8 COLORTERM= XDG_STATE_HOME='$work/state' exec bash --norc --noprofile -i"; then
     echo "tmux cannot open a terminal here (no pseudo-terminals?): skipped"
     exit 77
   fi

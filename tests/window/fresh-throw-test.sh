@@ -77,6 +77,9 @@ status=0
 wait "$pid" || status=$?
 pid=
 ((status == 0)) || fail "closing the window: status $status"
+kept=$XDG_STATE_HOME/brakvik/continue.sav
+[[ -s $kept ]] && pass "closing the window keeps the game" ||
+  fail "no kept game at $kept after the window was closed"
 f1s=$(grep -o '<F1>' played.keys | wc -l)
 ((f1s == 1)) && pass "the recording holds the one F1 the game read" ||
   fail "the recording holds $f1s F1s: $(cat played.keys)"

@@ -57,8 +57,10 @@ expect_shown() {
 
 is_black() { [[ $(convert shot.png -crop "$1" +repage -format '%[max]' info:) == 0 ]]; }
 
+# Every game started here is a new one (--new): a game an earlier part left kept in the state
+# folder must not be asked about first.
 start_window() {
-  "$brakvik" --video=window --seed="${seed:-1}" --data="$data" --scale=1 "$@" >stdout.txt 2>stderr.txt &
+  "$brakvik" --video=window --new --seed="${seed:-1}" --data="$data" --scale=1 "$@" >stdout.txt 2>stderr.txt &
   pid=$!
   wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) || true
   if [[ -z $wid ]]; then
@@ -184,7 +186,7 @@ grep -q "Could not find all the files." stdout.txt && pass "the message is on st
 
 # --- quitting: the shell gets the farewell line, not the help pages before it -----------
 printf '<Space><Space>1000000<Enter> -500000<Enter>Ann<Enter> Bob<Enter> <Enter><F10><F10><Space>' >quit.keys
-"$brakvik" --video=window --seed=4 --data="$data" --scale=1 --keys=quit.keys >stdout.txt 2>stderr.txt &
+"$brakvik" --video=window --new --seed=4 --data="$data" --scale=1 --keys=quit.keys >stdout.txt 2>stderr.txt &
 pid=$!
 wait_end
 last=$(grep -v '^ *$' stdout.txt | tail -n 1 || true)
@@ -250,7 +252,7 @@ rm -rf "$XDG_CONFIG_HOME"
 conf=$XDG_CONFIG_HOME/brakvik/window.conf
 # Starts the program with OPTIONS and no --scale; `geometry` is the window's WxH+X+Y.
 start_plain() {
-  "$brakvik" --video=window --seed=1 --data="$data" "$@" >stdout.txt 2>stderr.txt &
+  "$brakvik" --video=window --new --seed=1 --data="$data" "$@" >stdout.txt 2>stderr.txt &
   pid=$!
   wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) || true
   [[ -n $wid ]] || { fail "no window appeared"; show_stderr; exit 1; }

@@ -25,5 +25,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# The window's settings file goes here, never into the real home.
+# The window's settings file and the kept game go here, never into the real home.
 export XDG_CONFIG_HOME=$work/config
+export XDG_STATE_HOME=$work/state
