@@ -103,16 +103,27 @@ class Native:
     def __init__(self, program, data_dir, work):
         self.program, self.data_dir, self.work = program, data_dir, work
 
-    def frame(self, notation, status=3):
+    def run(self, notation, extra, status=None):
         keys = os.path.join(self.work, "keys")
-        shot = os.path.join(self.work, "native.png")
         with open(keys, "w", encoding="utf-8") as f:
             f.write(notation)
         r = subprocess.run([self.program, "--video=headless", "--seed=%d" % SEED,
-                            "--data=" + self.data_dir, "--keys=" + keys, "--screenshot=" + shot],
+                            "--data=" + self.data_dir, "--keys=" + keys] + extra,
                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
-        assert r.returncode == status, "native run ended with %d: %s" % (r.returncode, r.stderr)
+        assert status is None or r.returncode == status, \
+            "native run ended with %d: %s" % (r.returncode, r.stderr)
+
+    def frame(self, notation, status=3, state_dir=None):
+        shot = os.path.join(self.work, "native.png")
+        kept = ["--state-dir=" + state_dir] if state_dir else []
+        self.run(notation, ["--screenshot=" + shot] + kept, status)
         return read_png_rgba(shot)
+
+    def screen_text(self, notation, state_dir):
+        dump = os.path.join(self.work, "native.screen")
+        self.run(notation, ["--dump-screen=" + dump, "--state-dir=" + state_dir])
+        with open(dump, encoding="utf-8") as f:
+            return f.read()
 
 
 FRAME_JS = """
@@ -167,10 +178,10 @@ def differences(a, b):
     return "%d pixels differ, the first at (%d, %d)" % (len(bad), bad[0] % a[0], bad[0] // a[0])
 
 
-def check_frame(driver, native, notation, step, status=3):
+def check_frame(driver, native, notation, step, status=3, state_dir=None):
     """The page's frame must be the native one; in text modes the cursor blinks, so the page
     is looked at until its frame shows the cursor as the native screenshot does."""
-    want = native.frame(notation, status)
+    want = native.frame(notation, status, state_dir)
     want_hash = frame_hash(want)
     end = time.monotonic() + 3
     while time.monotonic() < end:
@@ -224,6 +235,36 @@ def check_state_kept(driver, waiting, native):
         " catch (e) { return null; }", STATE_DIR)
     assert kept == "kept", "the state folder lost its file over a reload: %r" % kept
     check_frame(driver, native, "", 0)
+
+
+def check_game_offered_again(driver, waiting, native, work):
+    """A game left at its first menu is kept: after a reload and the help pages the page asks
+    whether to go on with it, exactly as the native program asks with the same file."""
+    syncs = driver.execute_script("return Module.brakvikStateSyncs")
+    entry = ("1000000" + Keys.ENTER + "-500000" + Keys.ENTER + "Ann" + Keys.ENTER + "Bob" +
+             Keys.ENTER + Keys.ENTER)
+    for keys in (Keys.SPACE, Keys.SPACE, entry):
+        ActionChains(driver).send_keys(keys).perform()
+        wait_until("the game to wait after " + repr(keys), waiting)
+    wait_until("the kept game to be synced", lambda: driver.execute_script(
+        "return Module.brakvikStateSyncs") > syncs and driver.execute_script(
+        "try { FS.stat(arguments[0] + '/continue.sav'); return true; } catch (e) { return false; }",
+        STATE_DIR))
+    kept = bytes(driver.execute_script(
+        "return Array.from(FS.readFile(arguments[0] + '/continue.sav'));", STATE_DIR))
+    driver.refresh()
+    wait_until("the first help page after a reload", waiting)
+    for _ in range(2):
+        ActionChains(driver).send_keys(Keys.SPACE).perform()
+        wait_until("the game to wait after the help pages", waiting)
+    state = os.path.join(work, "state")
+    os.makedirs(state, exist_ok=True)
+    with open(os.path.join(state, "continue.sav"), "wb") as f:
+        f.write(kept)
+    check_frame(driver, native, "<Space><Space>", 0, state_dir=state)
+    question = native.screen_text("<Space><Space>", state)
+    assert "Players: Ann, Bob" in question and "Go on with it (Y/N)?" in question, \
+        "no question about the kept game after the reload:\n" + question
 
 
 def serve(site):
@@ -288,6 +329,7 @@ def main():
         assert "game is over" in driver.find_element(By.ID, "status").text
         check_frame(driver, native, notation + "<Space>", len(STEPS) + 1, status=0)
         check_state_kept(driver, waiting, native)
+        check_game_offered_again(driver, waiting, native, work)
         errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
         assert not errors, "the page logged errors: %s" % errors
         print("web test passed: %d steps, every frame as the native program's; first frame %.0f ms "
