@@ -10,8 +10,9 @@
 
 namespace dos {
 
+using detail::bound;
+
 namespace {
-pc::Machine* bound = nullptr;
 bool line_escaped = false;
 std::string current_dir = ".";
 
@@ -189,22 +190,8 @@ int random(int n) {
     return bound->rng.random(n);
 }
 
-void outp(unsigned port, int value) {
-    bound->vga.outb(static_cast<uint16_t>(port), static_cast<uint8_t>(value));
-}
-void outpw(unsigned port, unsigned value) {
-    bound->vga.outw(static_cast<uint16_t>(port), static_cast<uint16_t>(value));
-}
 int inp(unsigned port) {
     return bound->vga.inb(static_cast<uint16_t>(port));
-}
-
-void pokeb(unsigned seg, unsigned off, uint8_t value) {
-    const uint32_t linear = ((seg & 0xFFFFu) << 4) + (off & 0xFFFFu);
-    if (linear >= 0xA0000 && linear < 0xB0000)
-        bound->vga.write_a000(linear - 0xA0000, value);
-    else if (linear >= 0xB8000 && linear < 0xC0000)
-        bound->vga.write_b800(linear - 0xB8000, value);
 }
 
 uint8_t peekb(unsigned seg, unsigned off) {

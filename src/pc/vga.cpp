@@ -178,39 +178,20 @@ void Vga::set_dac(int index, uint8_t r, uint8_t g, uint8_t b) {
     touch();
 }
 
-void Vga::set_map_mask(uint8_t value) {
-    map_mask_ = value & 0x0F;
-    single_plane_ = -1;
-    for (int p = 0; p < 4; ++p)
-        if (map_mask_ == 1u << p) single_plane_ = p;
-}
-
-void Vga::write_seq(uint8_t value) {
-    // Only the memory mode (chain-4) changes the picture; the map mask and the reset
-    // register change what later stores do.
-    if (seq_index_ == 2) {
-        set_map_mask(value);
-    } else if (seq_index_ == 4 && ((seq_[4] ^ value) & 0x08)) {
+void Vga::dac_data_write(uint8_t value) {
+    // The DAC takes a colour when its third component arrives, then moves on.
+    dac_latch_[dac_write_comp_++] = value & 0x3F;
+    if (dac_write_comp_ == 3) {
+        uint8_t* entry = dac_[dac_write_index_];
+        std::memcpy(entry, dac_latch_, 3);
+        dac_argb_[dac_write_index_] = to_argb(dac_latch_);
+        ++dac_write_index_;
+        dac_write_comp_ = 0;
         touch();
     }
-    seq_[seq_index_] = value;
 }
 
-void Vga::outb(uint16_t port, uint8_t value) {
-    // The DAC's data port first: a palette is 768 writes to it.
-    if (port == 0x3C9) {
-        // The DAC takes a colour when its third component arrives, then moves on.
-        dac_latch_[dac_write_comp_++] = value & 0x3F;
-        if (dac_write_comp_ == 3) {
-            uint8_t* entry = dac_[dac_write_index_];
-            std::memcpy(entry, dac_latch_, 3);
-            dac_argb_[dac_write_index_] = to_argb(dac_latch_);
-            ++dac_write_index_;
-            dac_write_comp_ = 0;
-            touch();
-        }
-        return;
-    }
+void Vga::outb_other(uint16_t port, uint8_t value) {
     switch (port) {
     case 0x3C2:
         misc_ = value;
@@ -254,19 +235,6 @@ void Vga::outb(uint16_t port, uint8_t value) {
     }
 }
 
-void Vga::outw(uint16_t port, uint16_t value) {
-    const auto low = static_cast<uint8_t>(value & 0xFF);
-    const auto high = static_cast<uint8_t>(value >> 8);
-    // A sequencer register in one go: the map mask before each pixel of a planar picture.
-    if (port == 0x3C4) {
-        seq_index_ = low & 7;
-        write_seq(high);
-        return;
-    }
-    outb(port, low);
-    outb(static_cast<uint16_t>(port + 1), high);
-}
-
 uint8_t Vga::inb(uint16_t port) {
     switch (port) {
     case 0x3C4:
@@ -302,23 +270,9 @@ uint8_t Vga::inb(uint16_t port) {
     }
 }
 
-void Vga::write_a000(uint32_t offset, uint8_t value) {
-    offset &= 0xFFFF;
-    if (chain4()) {
-        const uint32_t at = offset & 0xFFFC;
-        planes_[offset & 3][at] = value;
-        note_plane_write(at, at + 1);
-    } else {
-        if (single_plane_ >= 0) {
-            // A pixel of a planar picture: the map mask names its plane.
-            planes_[single_plane_][offset] = value;
-        } else {
-            for (int p = 0; p < 4; ++p)
-                if (map_mask_ & (1u << p)) planes_[p][offset] = value;
-        }
-        note_plane_write(offset, offset + 1);
-    }
-    touch();
+void Vga::write_a000_planes(uint32_t offset, uint8_t value) {
+    for (int p = 0; p < 4; ++p)
+        if (map_mask_ & (1u << p)) planes_[p][offset] = value;
 }
 
 void Vga::fill_a000_chained(uint32_t offset, uint8_t value, uint32_t n) {

@@ -90,7 +90,7 @@ TEST(Vga, StringStoresActLikeByteStoresUnderEveryMapMask) {
     uint8_t src[300];
     for (int i = 0; i < 300; ++i) src[i] = static_cast<uint8_t>(i * 7 + 1);
     for (bool chained : {false, true}) {
-        for (uint16_t mask : {0x1, 0x2, 0x4, 0x8, 0x5, 0xF}) {
+        for (uint16_t mask : {0x0, 0x1, 0x2, 0x3, 0x4, 0x6, 0x8, 0x5, 0xE, 0xF}) {
             SCOPED_TRACE(std::to_string(mask) + (chained ? " chained" : " unchained"));
             pc::Vga bulk, bytes;
             for (pc::Vga* v : {&bulk, &bytes}) {
