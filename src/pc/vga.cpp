@@ -44,6 +44,21 @@ constexpr ModeRegs mode13_regs = {
                                    0x41, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x8E,
                                    0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF}};
 
+// `bytes` (even) of text memory set to one cell: a row's worth of cells built once, then
+// copied a row at a time.
+void fill_cells(uint8_t* p, uint32_t bytes, Cell c) {
+    uint8_t row[Vga::text_cols * 2];
+    for (int i = 0; i < Vga::text_cols; ++i) {
+        row[2 * i] = c.ch;
+        row[2 * i + 1] = c.attr;
+    }
+    for (uint32_t done = 0; done < bytes;) {
+        const uint32_t n = std::min<uint32_t>(bytes - done, sizeof row);
+        std::memcpy(p + done, row, n);
+        done += n;
+    }
+}
+
 } // namespace
 
 const char* screen_name(Screen s) {
@@ -88,12 +103,8 @@ void Vga::bios_set_mode(uint8_t mode) {
     if (graphics) {
         clear_planes();
     } else {
-        // Blank cells (' ', light grey) as one 16-bit pattern, up to the last byte written.
-        const uint32_t n = (text_hi_ + 1) & ~1u;
-        for (uint32_t i = 0; i < n; i += 2) {
-            text_mem_[i] = ' ';
-            text_mem_[i + 1] = 0x07;
-        }
+        // Blank cells (' ', light grey) up to the last byte written.
+        fill_cells(text_mem_.data(), (text_hi_ + 1) & ~1u, {' ', 0x07});
         text_hi_ = 0;
     }
     cursor_col_ = cursor_row_ = 0;
@@ -400,12 +411,8 @@ void Vga::fill_rows(int row, int n, Cell c) {
     const int first = std::max(row, 0);
     const int last = std::min(row + n, text_rows());
     if (first >= last) return;
-    uint8_t* p = text_mem_.data() + first * text_cols * 2;
-    uint8_t* const end = text_mem_.data() + last * text_cols * 2;
-    for (; p < end; p += 2) {
-        p[0] = c.ch;
-        p[1] = c.attr;
-    }
+    fill_cells(text_mem_.data() + first * text_cols * 2,
+               static_cast<uint32_t>((last - first) * text_cols * 2), c);
     note_text_write(static_cast<uint32_t>(last * text_cols * 2));
     touch();
 }
