@@ -23,9 +23,18 @@ void ega_colour(int index, uint8_t rgb[3]) {
 
 constexpr int text_dac[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 
+// 6-bit DAC components in their places of 0xFFRRGGBB, scaled to 8 bits: [component][value].
+constexpr auto argb_parts = [] {
+    std::array<std::array<uint32_t, 64>, 3> t{};
+    for (uint32_t v = 0; v < 64; ++v)
+        for (int c = 0; c < 3; ++c)
+            t[c][v] = ((v << 2) | (v >> 4)) << (16 - 8 * c);
+    return t;
+}();
+
 uint32_t to_argb(const uint8_t rgb[3]) {
-    auto scale = [](uint8_t v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
-    return 0xFF000000u | scale(rgb[0]) << 16 | scale(rgb[1]) << 8 | scale(rgb[2]);
+    return 0xFF000000u | argb_parts[0][rgb[0] & 0x3F] | argb_parts[1][rgb[1] & 0x3F] |
+           argb_parts[2][rgb[2] & 0x3F];
 }
 
 // Register values the BIOS leaves for the two modes the game sets.
@@ -193,10 +202,9 @@ void Vga::dac_data_write(uint8_t value) {
     // The DAC takes a colour when its third component arrives, then moves on.
     dac_latch_[dac_write_comp_++] = value & 0x3F;
     if (dac_write_comp_ == 3) {
-        uint8_t* entry = dac_[dac_write_index_];
-        std::memcpy(entry, dac_latch_, 3);
-        dac_argb_[dac_write_index_] = to_argb(dac_latch_);
-        ++dac_write_index_;
+        const uint8_t index = dac_write_index_++;
+        std::memcpy(dac_[index], dac_latch_, 3);
+        dac_argb_[index] = to_argb(dac_latch_);
         dac_write_comp_ = 0;
         touch();
     }

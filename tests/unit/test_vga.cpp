@@ -255,6 +255,12 @@ TEST(Vga, DacPortsWriteTriplesAndAdvance) {
     v.outb(0x3C9, 0);
     EXPECT_EQ(v.dac(5, 0), 63);
     EXPECT_EQ(v.dac_argb(5), 0xFFFF0000u);
+    // Each component in its place, its top bits repeated below the six.
+    for (uint8_t b : {0x20, 0x11, 0x01})
+        v.outb(0x3C9, b);
+    EXPECT_EQ(v.dac_argb(6), 0xFF824504u);
+    v.set_dac(7, 0x20, 0x11, 0x01);
+    EXPECT_EQ(v.dac_argb(7), 0xFF824504u);
     v.outb(0x3C7, 254);
     EXPECT_EQ(v.inb(0x3C9), 1);
     EXPECT_EQ(v.inb(0x3C9), 2);
