@@ -3,6 +3,7 @@
 #include "pc/vga.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace pc {
@@ -123,11 +124,46 @@ void Vga::bios_set_mode(uint8_t mode) {
 }
 
 void Vga::clear_planes() {
-    if (planes_lo_ < planes_hi_)
-        for (auto& plane : planes_)
-            std::memset(plane.data() + planes_lo_, 0, planes_hi_ - planes_lo_);
+    if (planes_lo_ < planes_hi_) {
+        for (int p = 0; p < 4; ++p) {
+            // Joined with a clear still waiting: bytes between the two are zero already.
+            const bool waiting = zero_lo_[p] < zero_hi_[p];
+            zero_lo_[p] = waiting ? std::min(zero_lo_[p], planes_lo_) : planes_lo_;
+            zero_hi_[p] = waiting ? std::max(zero_hi_[p], planes_hi_) : planes_hi_;
+        }
+        clear_pending_ = true;
+    }
     planes_lo_ = plane_size;
     planes_hi_ = 0;
+}
+
+void Vga::settle() const {
+    for (int p = 0; p < 4; ++p) {
+        if (zero_lo_[p] < zero_hi_[p])
+            std::memset(planes_[p].data() + zero_lo_[p], 0, zero_hi_[p] - zero_lo_[p]);
+        zero_lo_[p] = zero_hi_[p] = 0;
+    }
+    clear_pending_ = false;
+}
+
+void Vga::cover(int p, uint32_t lo, uint32_t hi) {
+    uint32_t& zlo = zero_lo_[p];
+    uint32_t& zhi = zero_hi_[p];
+    if (zlo >= zhi || hi <= zlo || lo >= zhi) return;
+    if (lo <= zlo && hi >= zhi) {
+        zlo = zhi = 0;
+    } else if (lo <= zlo) {
+        zlo = hi;
+    } else if (hi >= zhi) {
+        zhi = lo;
+    } else {
+        // Inside: the zeros on both sides are stored now.
+        std::memset(planes_[p].data() + zlo, 0, zhi - zlo);
+        zlo = zhi = 0;
+    }
+    clear_pending_ = false;
+    for (int q = 0; q < 4; ++q)
+        clear_pending_ = clear_pending_ || zero_lo_[q] < zero_hi_[q];
 }
 
 void Vga::bios_load_8x8_font() {
@@ -326,6 +362,8 @@ template <typename F> void for_each_run(uint32_t offset, uint32_t n, F f) {
 void Vga::fill_a000(uint32_t offset, uint8_t value, uint32_t n) {
     if (n == 0) return;
     offset &= 0xFFFF;
+    // Zeros over zeros still waiting to be stored change nothing.
+    if (clear_pending_ && (value != 0 || chain4())) settle();
     if (chain4()) {
         fill_a000_chained(offset, value, n);
         if (n >= plane_size || offset + n > plane_size)
@@ -364,6 +402,7 @@ void Vga::copy_to_a000(uint32_t offset, const uint8_t* src, uint32_t n) {
     if (n == 0) return;
     offset &= 0xFFFF;
     if (chain4()) {
+        if (clear_pending_) settle();
         copy_to_a000_chained(offset, src, n);
         if (n >= plane_size || offset + n > plane_size)
             note_plane_write(0, plane_size);
@@ -373,8 +412,11 @@ void Vga::copy_to_a000(uint32_t offset, const uint8_t* src, uint32_t n) {
         return;
     }
     for_each_run(offset, n, [&](uint32_t at, uint32_t i, uint32_t run) {
-        for (int p = 0; p < 4; ++p)
-            if (map_mask_ & (1u << p)) std::memcpy(planes_[p].data() + at, src + i, run);
+        for (int p = 0; p < 4; ++p) {
+            if (!(map_mask_ & (1u << p))) continue;
+            if (clear_pending_) cover(p, at, at + run);
+            std::memcpy(planes_[p].data() + at, src + i, run);
+        }
         note_plane_write(at, at + run);
     });
     touch();
@@ -382,6 +424,7 @@ void Vga::copy_to_a000(uint32_t offset, const uint8_t* src, uint32_t n) {
 
 uint8_t Vga::read_a000(uint32_t offset) {
     offset &= 0xFFFF;
+    if (clear_pending_) settle();
     if (chain4()) return planes_[offset & 3][offset & 0xFFFC];
     return planes_[gc_[4] & 3][offset];
 }
@@ -407,7 +450,21 @@ void Vga::put_text(int col, int row, const char* chars, int n, uint8_t attr) {
     n = std::min(n, text_cols - col);
     if (n <= 0) return;
     uint8_t* cell = text_mem_.data() + static_cast<std::ptrdiff_t>(row * text_cols + col) * 2;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four cells a store: characters to every other byte, the attribute between.
+        const uint64_t attrs = 0x0100010001000100ull * attr;
+        for (; i + 4 <= n; i += 4) {
+            uint32_t four;
+            std::memcpy(&four, chars + i, 4);
+            uint64_t x = four;
+            x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+            x = (x | x << 8) & 0x00FF00FF00FF00FFull;
+            x |= attrs;
+            std::memcpy(cell + 2 * i, &x, 8);
+        }
+    }
+    for (; i < n; ++i) {
         const uint8_t pair[2] = {static_cast<uint8_t>(chars[i]), attr};
         std::memcpy(cell + 2 * i, pair, 2); // one store a cell
     }
@@ -448,6 +505,7 @@ Screen Vga::screen() const {
 }
 
 uint8_t Vga::shown_pixel(int x, int y) const {
+    if (clear_pending_) settle();
     const uint32_t start = start_address();
     if (chain4()) {
         const uint32_t a = (static_cast<uint32_t>(y * 320 + x) + start) & 0xFFFF;
@@ -458,6 +516,7 @@ uint8_t Vga::shown_pixel(int x, int y) const {
 }
 
 void Vga::shown_row(int y, uint8_t* out) const {
+    if (clear_pending_) settle();
     const uint32_t start = start_address();
     if (chain4()) {
         const uint32_t a0 = (static_cast<uint32_t>(y * 320) + start) & 0xFFFF;

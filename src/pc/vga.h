@@ -55,6 +55,7 @@ class Vga {
     // Memory at segment A000h (graphics) and B800h (text).
     void write_a000(uint32_t offset, uint8_t value) {
         offset &= 0xFFFF;
+        if (clear_pending_) settle();
         if (chain4()) {
             const uint32_t at = offset & 0xFFFC;
             planes_[offset & 3][at] = value;
@@ -122,7 +123,10 @@ class Vga {
     static int text_colour_dac(int colour);
 
     // Plane p as stored, and the CRTC start address: where the shown picture begins.
-    const uint8_t* plane(int p) const { return planes_[p & 3].data(); }
+    const uint8_t* plane(int p) const {
+        if (clear_pending_) settle();
+        return planes_[p & 3].data();
+    }
     uint32_t start_address() const { return static_cast<uint32_t>(crtc_[0x0C]) << 8 | crtc_[0x0D]; }
     // The text memory as stored (row after row of character and attribute bytes).
     const uint8_t* text_memory() const { return text_mem_.data(); }
@@ -165,6 +169,11 @@ class Vga {
         planes_hi_ = std::max(planes_hi_, hi);
     }
     void clear_planes();
+    // Stores the zeros of a clear that was put off (see zero_lo_).
+    void settle() const;
+    // A string store of plane p's [lo, hi) will replace what is there: the part of a put-off
+    // clear it covers need not be stored.
+    void cover(int p, uint32_t lo, uint32_t hi);
     // Text memory from this byte on holds blanks in light grey since the last mode set.
     void note_text_write(uint32_t end) { text_hi_ = std::max(text_hi_, end); }
     void fill_a000_chained(uint32_t offset, uint8_t value, uint32_t n);
@@ -179,9 +188,16 @@ class Vga {
     uint32_t text_hi_ = text_mem_size;
     // Four planes one after another, so a string store under the map mask is one memcpy or
     // memset per enabled plane. Chained, address a is byte a & ~3 of plane a & 3.
-    std::array<std::array<uint8_t, plane_size>, 4> planes_{};
+    // Mutable for settle(): what a reader sees of them does not change.
+    mutable std::array<std::array<uint8_t, plane_size>, 4> planes_{};
     uint32_t planes_lo_ = plane_size;
     uint32_t planes_hi_ = 0;
+    // Bytes [zero_lo_[p], zero_hi_[p]) of plane p are zero but not yet stored: a mode set's
+    // clear waits, as the picture stored next usually covers it. Anything but a string store
+    // stores the zeros first.
+    mutable std::array<uint32_t, 4> zero_lo_{};
+    mutable std::array<uint32_t, 4> zero_hi_{};
+    mutable bool clear_pending_ = false;
     uint8_t map_mask_ = 0x0F; // sequencer register 2's plane bits
     int single_plane_ = -1;   // the one plane the map mask enables, or -1
 
