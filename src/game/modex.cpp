@@ -2,6 +2,9 @@
 // with every row shown twice; pixel (x, y) lives in plane x mod 4 at offset y * 80 + x / 4.
 #include "modex.h"
 
+#include <cstring>
+#include <vector>
+
 #include "pc/dos.h"
 
 using namespace dos;
@@ -81,24 +84,52 @@ void fordel_blokk(const uint8_t* __restrict Fra, uint8_t* __restrict P0, uint8_t
 
 } // namespace
 
+namespace {
+
+// A picture as it was split last, and its four planes (Size / 4 bytes each, one after another).
+struct Delt {
+    std::vector<uint8_t> Kilde;
+    std::vector<uint8_t> Plan;
+};
+
+// The planes of `Buff`: the board is drawn again after every throw from the same two
+// pictures, so the last two split are kept and a picture equal to one of them is not split
+// again.
+const uint8_t* planene(const uint8_t* Buff, unsigned Size) {
+    static Delt Husk[2];
+    static unsigned Eldst = 0;
+    for (const Delt& h : Husk)
+        if (h.Kilde.size() == Size && std::memcmp(h.Kilde.data(), Buff, Size) == 0)
+            return h.Plan.data();
+    Delt& d = Husk[Eldst];
+    Eldst ^= 1;
+    d.Kilde.assign(Buff, Buff + Size);
+    const unsigned n = Size / 4;
+    d.Plan.resize(4 * static_cast<std::size_t>(n));
+    uint8_t* P[4] = {d.Plan.data(), d.Plan.data() + n, d.Plan.data() + 2 * n,
+                     d.Plan.data() + 3 * n};
+    unsigned k = 0;
+    for (; k + Blokk <= n; k += Blokk)
+        fordel_blokk(Buff + 4 * k, P[0] + k, P[1] + k, P[2] + k, P[3] + k);
+    for (; k < n; ++k)
+        for (unsigned p = 0; p < 4; ++p)
+            P[p][k] = Buff[4 * k + p];
+    return d.Plan.data();
+}
+
+} // namespace
+
 void flushsbuff(const uint8_t* Buff, unsigned Size, unsigned StartSeg) {
-    // Plane by plane, so the map mask changes four times and not once per pixel. The four
-    // planes' bytes are gathered in one pass, then each is stored as one string, as the copy
-    // loop did.
-    static uint8_t Plan[4][0x4000];
-    for (unsigned k0 = 0; k0 < Size / 4; k0 += sizeof Plan[0]) {
-        const unsigned n =
-            Size / 4 - k0 < sizeof Plan[0] ? Size / 4 - k0 : unsigned{sizeof Plan[0]};
-        const uint8_t* Fra = Buff + 4 * k0;
-        unsigned k = 0;
-        for (; k + Blokk <= n; k += Blokk)
-            fordel_blokk(Fra + 4 * k, Plan[0] + k, Plan[1] + k, Plan[2] + k, Plan[3] + k);
-        for (; k < n; ++k)
-            for (unsigned p = 0; p < 4; ++p)
-                Plan[p][k] = Fra[4 * k + p];
+    // Plane by plane, so the map mask changes four times and not once per pixel; each plane's
+    // bytes are stored as one string (up to 16 KiB), as the copy loop did.
+    const uint8_t* Plan = planene(Buff, Size);
+    const unsigned Per = Size / 4;
+    constexpr unsigned Bit = 0x4000;
+    for (unsigned k0 = 0; k0 < Per; k0 += Bit) {
+        const unsigned n = Per - k0 < Bit ? Per - k0 : Bit;
         for (unsigned p = 0; p < 4; ++p) {
             settmapmaske(1u << p);
-            fmemcpy(StartSeg, k0, Plan[p], n);
+            fmemcpy(StartSeg, k0, Plan + static_cast<std::size_t>(p) * Per + k0, n);
         }
     }
 }

@@ -10,8 +10,9 @@
 
 namespace dos {
 
+using detail::bound;
+
 namespace {
-pc::Machine* bound = nullptr;
 bool line_escaped = false;
 std::string current_dir = ".";
 
@@ -20,6 +21,65 @@ template <std::size_t N> int format(char (&buf)[N], const char* fmt, va_list ap)
     const int n = std::vsnprintf(buf, N, fmt, ap);
     if (n < 0) return 0;
     return n < static_cast<int>(N) ? n : static_cast<int>(N) - 1;
+}
+
+// A format of plain text around one decimal conversion with at most a width ("%d", "%6ld",
+// "Player %d:"): how the game writes its numbers.
+struct IntFormat {
+    std::size_t prefix_len = 0; // text before the '%'
+    unsigned width = 0;
+    bool is_long = false;
+    const char* suffix = nullptr; // text after the conversion
+};
+
+bool parse_int_format(const char* fmt, IntFormat& f) {
+    const char* p = std::strchr(fmt, '%');
+    if (p == nullptr) return false;
+    f.prefix_len = static_cast<std::size_t>(p - fmt);
+    ++p;
+    // A width of one or two digits; a leading 0 is a flag, and flags go to the formatter.
+    f.width = 0;
+    for (int digits = 0; *p >= '0' && *p <= '9'; ++p, ++digits) {
+        if (digits == 2 || (digits == 0 && *p == '0')) return false;
+        f.width = f.width * 10 + static_cast<unsigned>(*p - '0');
+    }
+    f.is_long = *p == 'l';
+    if (f.is_long) ++p;
+    if (*p != 'd' && *p != 'i') return false;
+    f.suffix = p + 1;
+    return std::strchr(f.suffix, '%') == nullptr;
+}
+
+// The text vsnprintf makes of `f` with `value` into buf (N bytes, room for the longest
+// number and width besides the format's own text).
+template <std::size_t N>
+std::size_t format_int(char (&buf)[N], const char* fmt, const IntFormat& f, long value) {
+    char digits[24];
+    char* d = digits + sizeof digits;
+    // The magnitude as unsigned, so the most negative value has one too.
+    unsigned long mag = value < 0 ? 0ul - static_cast<unsigned long>(value)
+                                  : static_cast<unsigned long>(value);
+    do {
+        *--d = static_cast<char>('0' + mag % 10);
+        mag /= 10;
+    } while (mag != 0);
+    if (value < 0) *--d = '-';
+    const auto len = static_cast<std::size_t>(digits + sizeof digits - d);
+    const std::size_t pad = f.width > len ? f.width - len : 0;
+    const std::size_t suffix_len = std::strlen(f.suffix);
+    std::size_t n = 0;
+    auto put = [&](const char* s, std::size_t k) {
+        k = std::min(k, N - 1 - n);
+        std::memcpy(buf + n, s, k);
+        n += k;
+    };
+    put(fmt, f.prefix_len);
+    std::memset(buf + n, ' ', std::min(pad, N - 1 - n));
+    n += std::min(pad, N - 1 - n);
+    put(d, len);
+    put(f.suffix, suffix_len);
+    buf[n] = '\0';
+    return n;
 }
 } // namespace
 
@@ -75,6 +135,14 @@ int cprintf(const char* fmt, ...) {
         bound->console.write(plain, n);
         return static_cast<int>(n);
     }
+    IntFormat f;
+    if (parse_int_format(fmt, f)) {
+        const long value = f.is_long ? va_arg(ap, long) : va_arg(ap, int);
+        va_end(ap);
+        const std::size_t n = format_int(buf, fmt, f, value);
+        bound->console.write(buf, n);
+        return static_cast<int>(n);
+    }
     const int n = format(buf, fmt, ap);
     va_end(ap);
     bound->console.write(buf, static_cast<std::size_t>(n));
@@ -122,22 +190,8 @@ int random(int n) {
     return bound->rng.random(n);
 }
 
-void outp(unsigned port, int value) {
-    bound->vga.outb(static_cast<uint16_t>(port), static_cast<uint8_t>(value));
-}
-void outpw(unsigned port, unsigned value) {
-    bound->vga.outw(static_cast<uint16_t>(port), static_cast<uint16_t>(value));
-}
 int inp(unsigned port) {
     return bound->vga.inb(static_cast<uint16_t>(port));
-}
-
-void pokeb(unsigned seg, unsigned off, uint8_t value) {
-    const uint32_t linear = ((seg & 0xFFFFu) << 4) + (off & 0xFFFFu);
-    if (linear >= 0xA0000 && linear < 0xB0000)
-        bound->vga.write_a000(linear - 0xA0000, value);
-    else if (linear >= 0xB8000 && linear < 0xC0000)
-        bound->vga.write_b800(linear - 0xB8000, value);
 }
 
 uint8_t peekb(unsigned seg, unsigned off) {

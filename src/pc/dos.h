@@ -41,13 +41,29 @@ void randomize();
 int rand();
 int random(int n);
 
+namespace detail {
+// The bound machine, seen here so the calls a picture makes per pixel or palette entry are
+// written inline.
+inline pc::Machine* bound = nullptr;
+} // namespace detail
+
 // Port I/O. outpw writes the low byte to `port` and the high byte to `port + 1`.
-void outp(unsigned port, int value);
-void outpw(unsigned port, unsigned value);
+inline void outp(unsigned port, int value) {
+    detail::bound->vga.outb(static_cast<uint16_t>(port), static_cast<uint8_t>(value));
+}
+inline void outpw(unsigned port, unsigned value) {
+    detail::bound->vga.outw(static_cast<uint16_t>(port), static_cast<uint16_t>(value));
+}
 int inp(unsigned port);
 
 // Far memory: segment:offset as real mode addresses it (A000h-AFFFh, B800h-BFFFh).
-void pokeb(unsigned seg, unsigned off, uint8_t value);
+inline void pokeb(unsigned seg, unsigned off, uint8_t value) {
+    const uint32_t linear = ((seg & 0xFFFFu) << 4) + (off & 0xFFFFu);
+    if (linear >= 0xA0000 && linear < 0xB0000)
+        detail::bound->vga.write_a000(linear - 0xA0000, value);
+    else if (linear >= 0xB8000 && linear < 0xC0000)
+        detail::bound->vga.write_b800(linear - 0xB8000, value);
+}
 uint8_t peekb(unsigned seg, unsigned off);
 // The run-time library's far memset and memcpy into display memory (segment A000h):
 // n bytes from seg:off on, each as pokeb would write it.

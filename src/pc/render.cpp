@@ -80,6 +80,18 @@ inline void store_pair(uint32_t* px, uint32_t left, uint32_t right) {
     std::memcpy(px, &pair, sizeof pair);
 }
 
+// A graphics row from its four planes' bytes (`span` each, one plane after another): pixel
+// 4k + p is byte k of plane p unchained, byte 4k of plane p chained.
+template <uint32_t Span, uint32_t Step>
+void expand_row(const uint8_t* source, const uint32_t* colour, uint32_t* px) {
+    for (uint32_t k = 0; k < Span; k += Step, px += 4) {
+        px[0] = colour[source[k]];
+        px[1] = colour[source[Span + k]];
+        px[2] = colour[source[2 * Span + k]];
+        px[3] = colour[source[3 * Span + k]];
+    }
+}
+
 struct TextCursor {
     int col;
     int row; // -1: not shown
@@ -277,15 +289,10 @@ void Renderer::render_graphics(const Vga& vga, bool update, Frame& out) {
         if (same) continue;
         for (int p = 0; p < 4; ++p)
             std::memcpy(source + p * span, vga.plane(p) + a0, span);
-        const uint8_t* p0 = source;
-        const uint8_t* p1 = source + span;
-        const uint8_t* p2 = source + 2 * span;
-        const uint8_t* p3 = source + 3 * span;
-        const uint32_t step = chained ? 4 : 1;
-        for (uint32_t k = 0; k < span; k += step, px += 4) {
-            store_pair(px, colour[p0[k]], colour[p1[k]]);
-            store_pair(px + 2, colour[p2[k]], colour[p3[k]]);
-        }
+        if (chained)
+            expand_row<width, 4>(source, colour.data(), px);
+        else
+            expand_row<width / 4, 1>(source, colour.data(), px);
     }
     last_colours_ = colour;
     last_cursor_row_ = -1;

@@ -3,6 +3,7 @@
 #include "pc/vga.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace pc {
@@ -23,9 +24,18 @@ void ega_colour(int index, uint8_t rgb[3]) {
 
 constexpr int text_dac[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 
+// 6-bit DAC components in their places of 0xFFRRGGBB, scaled to 8 bits: [component][value].
+constexpr auto argb_parts = [] {
+    std::array<std::array<uint32_t, 64>, 3> t{};
+    for (uint32_t v = 0; v < 64; ++v)
+        for (int c = 0; c < 3; ++c)
+            t[c][v] = ((v << 2) | (v >> 4)) << (16 - 8 * c);
+    return t;
+}();
+
 uint32_t to_argb(const uint8_t rgb[3]) {
-    auto scale = [](uint8_t v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); };
-    return 0xFF000000u | scale(rgb[0]) << 16 | scale(rgb[1]) << 8 | scale(rgb[2]);
+    return 0xFF000000u | argb_parts[0][rgb[0] & 0x3F] | argb_parts[1][rgb[1] & 0x3F] |
+           argb_parts[2][rgb[2] & 0x3F];
 }
 
 // Register values the BIOS leaves for the two modes the game sets.
@@ -43,6 +53,21 @@ constexpr ModeRegs mode13_regs = {
     0x0F, 0x0E, 0x63, 0x40, 0x05, {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00,
                                    0x41, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x8E,
                                    0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF}};
+
+// `bytes` (even) of text memory set to one cell: a row's worth of cells built once, then
+// copied a row at a time.
+void fill_cells(uint8_t* p, uint32_t bytes, Cell c) {
+    uint8_t row[Vga::text_cols * 2];
+    for (int i = 0; i < Vga::text_cols; ++i) {
+        row[2 * i] = c.ch;
+        row[2 * i + 1] = c.attr;
+    }
+    for (uint32_t done = 0; done < bytes;) {
+        const uint32_t n = std::min<uint32_t>(bytes - done, sizeof row);
+        std::memcpy(p + done, row, n);
+        done += n;
+    }
+}
 
 } // namespace
 
@@ -88,12 +113,8 @@ void Vga::bios_set_mode(uint8_t mode) {
     if (graphics) {
         clear_planes();
     } else {
-        // Blank cells (' ', light grey) as one 16-bit pattern, up to the last byte written.
-        const uint32_t n = (text_hi_ + 1) & ~1u;
-        for (uint32_t i = 0; i < n; i += 2) {
-            text_mem_[i] = ' ';
-            text_mem_[i + 1] = 0x07;
-        }
+        // Blank cells (' ', light grey) up to the last byte written.
+        fill_cells(text_mem_.data(), (text_hi_ + 1) & ~1u, {' ', 0x07});
         text_hi_ = 0;
     }
     cursor_col_ = cursor_row_ = 0;
@@ -103,11 +124,46 @@ void Vga::bios_set_mode(uint8_t mode) {
 }
 
 void Vga::clear_planes() {
-    if (planes_lo_ < planes_hi_)
-        for (auto& plane : planes_)
-            std::memset(plane.data() + planes_lo_, 0, planes_hi_ - planes_lo_);
+    if (planes_lo_ < planes_hi_) {
+        for (int p = 0; p < 4; ++p) {
+            // Joined with a clear still waiting: bytes between the two are zero already.
+            const bool waiting = zero_lo_[p] < zero_hi_[p];
+            zero_lo_[p] = waiting ? std::min(zero_lo_[p], planes_lo_) : planes_lo_;
+            zero_hi_[p] = waiting ? std::max(zero_hi_[p], planes_hi_) : planes_hi_;
+        }
+        clear_pending_ = true;
+    }
     planes_lo_ = plane_size;
     planes_hi_ = 0;
+}
+
+void Vga::settle() const {
+    for (int p = 0; p < 4; ++p) {
+        if (zero_lo_[p] < zero_hi_[p])
+            std::memset(planes_[p].data() + zero_lo_[p], 0, zero_hi_[p] - zero_lo_[p]);
+        zero_lo_[p] = zero_hi_[p] = 0;
+    }
+    clear_pending_ = false;
+}
+
+void Vga::cover(int p, uint32_t lo, uint32_t hi) {
+    uint32_t& zlo = zero_lo_[p];
+    uint32_t& zhi = zero_hi_[p];
+    if (zlo >= zhi || hi <= zlo || lo >= zhi) return;
+    if (lo <= zlo && hi >= zhi) {
+        zlo = zhi = 0;
+    } else if (lo <= zlo) {
+        zlo = hi;
+    } else if (hi >= zhi) {
+        zhi = lo;
+    } else {
+        // Inside: the zeros on both sides are stored now.
+        std::memset(planes_[p].data() + zlo, 0, zhi - zlo);
+        zlo = zhi = 0;
+    }
+    clear_pending_ = false;
+    for (int q = 0; q < 4; ++q)
+        clear_pending_ = clear_pending_ || zero_lo_[q] < zero_hi_[q];
 }
 
 void Vga::bios_load_8x8_font() {
@@ -178,39 +234,19 @@ void Vga::set_dac(int index, uint8_t r, uint8_t g, uint8_t b) {
     touch();
 }
 
-void Vga::set_map_mask(uint8_t value) {
-    map_mask_ = value & 0x0F;
-    single_plane_ = -1;
-    for (int p = 0; p < 4; ++p)
-        if (map_mask_ == 1u << p) single_plane_ = p;
-}
-
-void Vga::write_seq(uint8_t value) {
-    // Only the memory mode (chain-4) changes the picture; the map mask and the reset
-    // register change what later stores do.
-    if (seq_index_ == 2) {
-        set_map_mask(value);
-    } else if (seq_index_ == 4 && ((seq_[4] ^ value) & 0x08)) {
+void Vga::dac_data_write(uint8_t value) {
+    // The DAC takes a colour when its third component arrives, then moves on.
+    dac_latch_[dac_write_comp_++] = value & 0x3F;
+    if (dac_write_comp_ == 3) {
+        const uint8_t index = dac_write_index_++;
+        std::memcpy(dac_[index], dac_latch_, 3);
+        dac_argb_[index] = to_argb(dac_latch_);
+        dac_write_comp_ = 0;
         touch();
     }
-    seq_[seq_index_] = value;
 }
 
-void Vga::outb(uint16_t port, uint8_t value) {
-    // The DAC's data port first: a palette is 768 writes to it.
-    if (port == 0x3C9) {
-        // The DAC takes a colour when its third component arrives, then moves on.
-        dac_latch_[dac_write_comp_++] = value & 0x3F;
-        if (dac_write_comp_ == 3) {
-            uint8_t* entry = dac_[dac_write_index_];
-            std::memcpy(entry, dac_latch_, 3);
-            dac_argb_[dac_write_index_] = to_argb(dac_latch_);
-            ++dac_write_index_;
-            dac_write_comp_ = 0;
-            touch();
-        }
-        return;
-    }
+void Vga::outb_other(uint16_t port, uint8_t value) {
     switch (port) {
     case 0x3C2:
         misc_ = value;
@@ -254,19 +290,6 @@ void Vga::outb(uint16_t port, uint8_t value) {
     }
 }
 
-void Vga::outw(uint16_t port, uint16_t value) {
-    const auto low = static_cast<uint8_t>(value & 0xFF);
-    const auto high = static_cast<uint8_t>(value >> 8);
-    // A sequencer register in one go: the map mask before each pixel of a planar picture.
-    if (port == 0x3C4) {
-        seq_index_ = low & 7;
-        write_seq(high);
-        return;
-    }
-    outb(port, low);
-    outb(static_cast<uint16_t>(port + 1), high);
-}
-
 uint8_t Vga::inb(uint16_t port) {
     switch (port) {
     case 0x3C4:
@@ -302,23 +325,9 @@ uint8_t Vga::inb(uint16_t port) {
     }
 }
 
-void Vga::write_a000(uint32_t offset, uint8_t value) {
-    offset &= 0xFFFF;
-    if (chain4()) {
-        const uint32_t at = offset & 0xFFFC;
-        planes_[offset & 3][at] = value;
-        note_plane_write(at, at + 1);
-    } else {
-        if (single_plane_ >= 0) {
-            // A pixel of a planar picture: the map mask names its plane.
-            planes_[single_plane_][offset] = value;
-        } else {
-            for (int p = 0; p < 4; ++p)
-                if (map_mask_ & (1u << p)) planes_[p][offset] = value;
-        }
-        note_plane_write(offset, offset + 1);
-    }
-    touch();
+void Vga::write_a000_planes(uint32_t offset, uint8_t value) {
+    for (int p = 0; p < 4; ++p)
+        if (map_mask_ & (1u << p)) planes_[p][offset] = value;
 }
 
 void Vga::fill_a000_chained(uint32_t offset, uint8_t value, uint32_t n) {
@@ -353,6 +362,8 @@ template <typename F> void for_each_run(uint32_t offset, uint32_t n, F f) {
 void Vga::fill_a000(uint32_t offset, uint8_t value, uint32_t n) {
     if (n == 0) return;
     offset &= 0xFFFF;
+    // Zeros over zeros still waiting to be stored change nothing.
+    if (clear_pending_ && (value != 0 || chain4())) settle();
     if (chain4()) {
         fill_a000_chained(offset, value, n);
         if (n >= plane_size || offset + n > plane_size)
@@ -391,6 +402,7 @@ void Vga::copy_to_a000(uint32_t offset, const uint8_t* src, uint32_t n) {
     if (n == 0) return;
     offset &= 0xFFFF;
     if (chain4()) {
+        if (clear_pending_) settle();
         copy_to_a000_chained(offset, src, n);
         if (n >= plane_size || offset + n > plane_size)
             note_plane_write(0, plane_size);
@@ -400,8 +412,11 @@ void Vga::copy_to_a000(uint32_t offset, const uint8_t* src, uint32_t n) {
         return;
     }
     for_each_run(offset, n, [&](uint32_t at, uint32_t i, uint32_t run) {
-        for (int p = 0; p < 4; ++p)
-            if (map_mask_ & (1u << p)) std::memcpy(planes_[p].data() + at, src + i, run);
+        for (int p = 0; p < 4; ++p) {
+            if (!(map_mask_ & (1u << p))) continue;
+            if (clear_pending_) cover(p, at, at + run);
+            std::memcpy(planes_[p].data() + at, src + i, run);
+        }
         note_plane_write(at, at + run);
     });
     touch();
@@ -409,6 +424,7 @@ void Vga::copy_to_a000(uint32_t offset, const uint8_t* src, uint32_t n) {
 
 uint8_t Vga::read_a000(uint32_t offset) {
     offset &= 0xFFFF;
+    if (clear_pending_) settle();
     if (chain4()) return planes_[offset & 3][offset & 0xFFFC];
     return planes_[gc_[4] & 3][offset];
 }
@@ -434,7 +450,21 @@ void Vga::put_text(int col, int row, const char* chars, int n, uint8_t attr) {
     n = std::min(n, text_cols - col);
     if (n <= 0) return;
     uint8_t* cell = text_mem_.data() + static_cast<std::ptrdiff_t>(row * text_cols + col) * 2;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four cells a store: characters to every other byte, the attribute between.
+        const uint64_t attrs = 0x0100010001000100ull * attr;
+        for (; i + 4 <= n; i += 4) {
+            uint32_t four;
+            std::memcpy(&four, chars + i, 4);
+            uint64_t x = four;
+            x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+            x = (x | x << 8) & 0x00FF00FF00FF00FFull;
+            x |= attrs;
+            std::memcpy(cell + 2 * i, &x, 8);
+        }
+    }
+    for (; i < n; ++i) {
         const uint8_t pair[2] = {static_cast<uint8_t>(chars[i]), attr};
         std::memcpy(cell + 2 * i, pair, 2); // one store a cell
     }
@@ -446,12 +476,8 @@ void Vga::fill_rows(int row, int n, Cell c) {
     const int first = std::max(row, 0);
     const int last = std::min(row + n, text_rows());
     if (first >= last) return;
-    uint8_t* p = text_mem_.data() + first * text_cols * 2;
-    uint8_t* const end = text_mem_.data() + last * text_cols * 2;
-    for (; p < end; p += 2) {
-        p[0] = c.ch;
-        p[1] = c.attr;
-    }
+    fill_cells(text_mem_.data() + first * text_cols * 2,
+               static_cast<uint32_t>((last - first) * text_cols * 2), c);
     note_text_write(static_cast<uint32_t>(last * text_cols * 2));
     touch();
 }
@@ -479,6 +505,7 @@ Screen Vga::screen() const {
 }
 
 uint8_t Vga::shown_pixel(int x, int y) const {
+    if (clear_pending_) settle();
     const uint32_t start = start_address();
     if (chain4()) {
         const uint32_t a = (static_cast<uint32_t>(y * 320 + x) + start) & 0xFFFF;
@@ -489,6 +516,7 @@ uint8_t Vga::shown_pixel(int x, int y) const {
 }
 
 void Vga::shown_row(int y, uint8_t* out) const {
+    if (clear_pending_) settle();
     const uint32_t start = start_address();
     if (chain4()) {
         const uint32_t a0 = (static_cast<uint32_t>(y * 320) + start) & 0xFFFF;

@@ -33,12 +33,42 @@ class Vga {
     void bios_load_8x8_font();
 
     // I/O ports. outw writes the low byte to `port` and the high byte to `port + 1`.
-    void outb(uint16_t port, uint8_t value);
-    void outw(uint16_t port, uint16_t value);
+    // The DAC's data port and the sequencer as one word (the map mask before each pixel of
+    // a planar picture) are taken here: a palette is 768 writes, a picture a mask a pixel.
+    void outb(uint16_t port, uint8_t value) {
+        if (port == 0x3C9)
+            dac_data_write(value);
+        else
+            outb_other(port, value);
+    }
+    void outw(uint16_t port, uint16_t value) {
+        if (port == 0x3C4) {
+            seq_index_ = value & 7;
+            write_seq(static_cast<uint8_t>(value >> 8));
+        } else {
+            outb(port, static_cast<uint8_t>(value));
+            outb(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+        }
+    }
     uint8_t inb(uint16_t port);
 
     // Memory at segment A000h (graphics) and B800h (text).
-    void write_a000(uint32_t offset, uint8_t value);
+    void write_a000(uint32_t offset, uint8_t value) {
+        offset &= 0xFFFF;
+        if (clear_pending_) settle();
+        if (chain4()) {
+            const uint32_t at = offset & 0xFFFC;
+            planes_[offset & 3][at] = value;
+            offset = at;
+        } else if (single_plane_ >= 0) {
+            // A pixel of a planar picture: the map mask names its plane.
+            planes_[static_cast<unsigned>(single_plane_)][offset] = value;
+        } else {
+            write_a000_planes(offset, value);
+        }
+        note_plane_write(offset, offset + 1);
+        touch();
+    }
     // n bytes written one after another from `offset` (wrapping at 64 KiB), as a CPU string
     // store would: every byte goes through the map mask, like write_a000.
     void fill_a000(uint32_t offset, uint8_t value, uint32_t n);
@@ -93,7 +123,10 @@ class Vga {
     static int text_colour_dac(int colour);
 
     // Plane p as stored, and the CRTC start address: where the shown picture begins.
-    const uint8_t* plane(int p) const { return planes_[p & 3].data(); }
+    const uint8_t* plane(int p) const {
+        if (clear_pending_) settle();
+        return planes_[p & 3].data();
+    }
     uint32_t start_address() const { return static_cast<uint32_t>(crtc_[0x0C]) << 8 | crtc_[0x0D]; }
     // The text memory as stored (row after row of character and attribute bytes).
     const uint8_t* text_memory() const { return text_mem_.data(); }
@@ -109,8 +142,25 @@ class Vga {
   private:
     void load_standard_palette();
     void touch() { ++generation_; }
-    void write_seq(uint8_t value); // to the register seq_index_ selects
-    void set_map_mask(uint8_t value);
+    void outb_other(uint16_t port, uint8_t value);
+    void dac_data_write(uint8_t value);
+    void write_a000_planes(uint32_t offset, uint8_t value);
+    // To the register seq_index_ selects. Only the memory mode (chain-4) changes the
+    // picture; the map mask and the reset register change what later stores do.
+    void write_seq(uint8_t value) {
+        if (seq_index_ == 2)
+            set_map_mask(value);
+        else if (seq_index_ == 4 && ((seq_[4] ^ value) & 0x08))
+            touch();
+        seq_[seq_index_] = value;
+    }
+    void set_map_mask(uint8_t value) {
+        // The one plane each mask enables, or -1.
+        static constexpr int8_t single[16] = {-1, 0, 1, -1, 2, -1, -1, -1,
+                                              3,  -1, -1, -1, -1, -1, -1, -1};
+        map_mask_ = value & 0x0F;
+        single_plane_ = single[map_mask_];
+    }
     bool chain4() const { return (seq_[4] & 0x08) != 0; }
     // Plane offsets [lo, hi) were written; bytes outside have stayed zero since the last
     // clear, so a clear or a zero fill there has nothing to do.
@@ -119,6 +169,11 @@ class Vga {
         planes_hi_ = std::max(planes_hi_, hi);
     }
     void clear_planes();
+    // Stores the zeros of a clear that was put off (see zero_lo_).
+    void settle() const;
+    // A string store of plane p's [lo, hi) will replace what is there: the part of a put-off
+    // clear it covers need not be stored.
+    void cover(int p, uint32_t lo, uint32_t hi);
     // Text memory from this byte on holds blanks in light grey since the last mode set.
     void note_text_write(uint32_t end) { text_hi_ = std::max(text_hi_, end); }
     void fill_a000_chained(uint32_t offset, uint8_t value, uint32_t n);
@@ -133,9 +188,16 @@ class Vga {
     uint32_t text_hi_ = text_mem_size;
     // Four planes one after another, so a string store under the map mask is one memcpy or
     // memset per enabled plane. Chained, address a is byte a & ~3 of plane a & 3.
-    std::array<std::array<uint8_t, plane_size>, 4> planes_{};
+    // Mutable for settle(): what a reader sees of them does not change.
+    mutable std::array<std::array<uint8_t, plane_size>, 4> planes_{};
     uint32_t planes_lo_ = plane_size;
     uint32_t planes_hi_ = 0;
+    // Bytes [zero_lo_[p], zero_hi_[p]) of plane p are zero but not yet stored: a mode set's
+    // clear waits, as the picture stored next usually covers it. Anything but a string store
+    // stores the zeros first.
+    mutable std::array<uint32_t, 4> zero_lo_{};
+    mutable std::array<uint32_t, 4> zero_hi_{};
+    mutable bool clear_pending_ = false;
     uint8_t map_mask_ = 0x0F; // sequencer register 2's plane bits
     int single_plane_ = -1;   // the one plane the map mask enables, or -1
 

@@ -1,7 +1,9 @@
 // The machine as the game uses it: keyboard, console output, line input, recording, time.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -71,6 +73,45 @@ TEST_F(Machine, ConioStringsActAsTheirCharactersOneByOne) {
         dos::gotoxy(70, start_row);
         dos::cputs(text.c_str());
         EXPECT_EQ(screen(), by_putch);
+    }
+}
+
+// Numbers are written without the C formatter where the format allows: the text must be
+// the formatter's, at every width, sign and extreme; other formats go to the formatter.
+TEST_F(Machine, CprintfNumbersAsTheFormatterWritesThem) {
+    struct Case {
+        const char* fmt;
+        long value;
+        bool is_long;
+    };
+    const Case cases[] = {
+        {"%d", 0, false},          {"%d", -7, false},          {"%d,", 42, false},
+        {"%d", INT_MIN, false},    {"%d", INT_MAX, false},     {"Player %d:", 3, false},
+        {"%6ld", 0, true},         {"%6ld", -12345, true},     {"%6ld", -123456, true},
+        {"%6ld", 1234567, true},   {"%8ld", LONG_MIN, true},   {"%8ld", LONG_MAX, true},
+        {"%8ld", -1, true},        {"%12d", INT_MIN, false},   {"%i|", -5, false},
+        {"%05d", -42, false},      {"%-6d|", 42, false},       {"%+d", 42, false},
+        {"%x", 255, false},        {"%%%d", 9, false},         {"%2d", -5, false},
+        {"%d%%", 50, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fmt);
+        char want[200];
+        int written;
+        dos::clrscr();
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+        if (c.is_long) {
+            std::snprintf(want, sizeof want, c.fmt, c.value);
+            written = dos::cprintf(c.fmt, c.value);
+        } else {
+            std::snprintf(want, sizeof want, c.fmt, static_cast<int>(c.value));
+            written = dos::cprintf(c.fmt, static_cast<int>(c.value));
+        }
+#pragma GCC diagnostic pop
+        EXPECT_EQ(written, static_cast<int>(std::strlen(want)));
+        EXPECT_EQ(row(1).substr(0, std::strlen(want)), want);
+        EXPECT_EQ(dos::wherex(), static_cast<int>(std::strlen(want)) + 1);
     }
 }
 

@@ -109,4 +109,19 @@ TEST_F(Modex, TwoCopiesFillTheScreenExactly) {
     EXPECT_EQ(getpixel(0, 140), lower(0, 140));
 }
 
+// Pictures split before are kept: a buffer changed in place, or a third picture, must still
+// be drawn as it is now.
+TEST_F(Modex, PicturesDrawnAgainShowTheirCurrentBytes) {
+    std::vector<uint8_t> a(44800, 1), b(44800, 2), c(44800, 3);
+    modex(0);
+    for (std::vector<uint8_t>* pic : {&a, &b, &a, &c, &b}) {
+        flushsbuff(pic->data(), 44800, 0xA000);
+        EXPECT_EQ(m.vga.shown_pixel(7, 9), pic->front());
+    }
+    a[9 * 320 + 7] = 42; // the same buffer, one byte changed
+    flushsbuff(a.data(), 44800, 0xA000);
+    EXPECT_EQ(m.vga.shown_pixel(7, 9), 42);
+    EXPECT_EQ(m.vga.shown_pixel(8, 9), 1);
+}
+
 } // namespace

@@ -1,7 +1,9 @@
 // The VGA card: mode sets, planar and chained memory, DAC ports, CRTC protection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "pc/vga.h"
 
@@ -90,7 +92,7 @@ TEST(Vga, StringStoresActLikeByteStoresUnderEveryMapMask) {
     uint8_t src[300];
     for (int i = 0; i < 300; ++i) src[i] = static_cast<uint8_t>(i * 7 + 1);
     for (bool chained : {false, true}) {
-        for (uint16_t mask : {0x1, 0x2, 0x4, 0x8, 0x5, 0xF}) {
+        for (uint16_t mask : {0x0, 0x1, 0x2, 0x3, 0x4, 0x6, 0x8, 0x5, 0xE, 0xF}) {
             SCOPED_TRACE(std::to_string(mask) + (chained ? " chained" : " unchained"));
             pc::Vga bulk, bytes;
             for (pc::Vga* v : {&bulk, &bytes}) {
@@ -188,6 +190,55 @@ TEST(Vga, ClearsLeaveEveryPlaneByteZeroWhereverItWasWritten) {
     }
 }
 
+// A mode set's clear waits for the next string stores, which usually cover it: whatever they
+// cover, leave out or split, every plane byte reads back as stored or zero.
+TEST(Vga, PutOffClearsReadAsZerosAroundTheStringsStoredOverThem) {
+    struct Store {
+        uint8_t mask;
+        uint32_t at, n;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Store> stores;
+        bool second_clear; // data written and cleared again before the stores
+    };
+    const Case cases[] = {
+        {"all of it", {{0xF, 0x100, 0x300}}, false},
+        {"its start, then the rest", {{0x2, 0x100, 0x100}, {0x2, 0x200, 0x200}}, false},
+        {"its end", {{0x1, 0x300, 0x200}}, false},
+        {"inside", {{0x8, 0x180, 0x80}}, false},
+        {"beside it", {{0x4, 0x800, 0x10}}, false},
+        {"two planes, part each", {{0x5, 0x80, 0x100}, {0x2, 0x350, 0x100}}, false},
+        {"after a second clear", {{0x1, 0x100, 0x40}, {0x1, 0x600, 0x40}}, true},
+    };
+    std::vector<uint8_t> src(0x400);
+    for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 13 + 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pc::Vga v;
+        enter_unchained(v);
+        v.fill_a000(0x100, 0xEE, 0x300);
+        enter_unchained(v);
+        if (c.second_clear) {
+            v.fill_a000(0x500, 0xDD, 0x200);
+            enter_unchained(v);
+        }
+        std::vector<uint8_t> want(4 * 0x1000, 0);
+        for (const Store& st : c.stores) {
+            v.outw(0x3C4, static_cast<uint16_t>(0x0002 | st.mask << 8));
+            v.copy_to_a000(st.at, src.data(), st.n);
+            for (int p = 0; p < 4; ++p)
+                if (st.mask & (1 << p))
+                    std::copy_n(src.begin(), st.n, want.begin() + p * 0x1000 + st.at);
+        }
+        for (int p = 0; p < 4; ++p) {
+            v.outw(0x3CE, static_cast<uint16_t>(0x0004 | (p << 8)));
+            for (uint32_t off = 0; off < 0x1000; ++off)
+                ASSERT_EQ(v.read_a000(off), want[p * 0x1000 + off]) << p << " " << off;
+        }
+    }
+}
+
 TEST(Vga, ZeroFillsClearOnlyTheEnabledPlanesAndOnlyTheirRange) {
     pc::Vga v;
     enter_unchained(v);
@@ -255,6 +306,12 @@ TEST(Vga, DacPortsWriteTriplesAndAdvance) {
     v.outb(0x3C9, 0);
     EXPECT_EQ(v.dac(5, 0), 63);
     EXPECT_EQ(v.dac_argb(5), 0xFFFF0000u);
+    // Each component in its place, its top bits repeated below the six.
+    for (uint8_t b : {0x20, 0x11, 0x01})
+        v.outb(0x3C9, b);
+    EXPECT_EQ(v.dac_argb(6), 0xFF824504u);
+    v.set_dac(7, 0x20, 0x11, 0x01);
+    EXPECT_EQ(v.dac_argb(7), 0xFF824504u);
     v.outb(0x3C7, 254);
     EXPECT_EQ(v.inb(0x3C9), 1);
     EXPECT_EQ(v.inb(0x3C9), 2);
