@@ -185,8 +185,12 @@ std::string key_token(const Key& k) {
 }
 
 std::string key_script_header(uint32_t seed, bool input_comfort) {
-    return "# brakvik keys seed=" + std::to_string(seed) +
-           (input_comfort ? " " + std::string(comfort_word) : std::string()) + "\n";
+    // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about a chain of + here.
+    std::string out("# brakvik keys seed=");
+    out.append(std::to_string(seed));
+    if (input_comfort) out.append(" ").append(comfort_word);
+    out.push_back('\n');
+    return out;
 }
 
 std::function<void(const Key&)> key_writer(std::FILE* out) {
