@@ -1,19 +1,42 @@
 #!/usr/bin/env bash
-# A recorded run, replayed, ends in the same state: seed and keys are all it takes.
+# A recorded run, replayed, ends in the same state: seed and keys are all it takes. Also with
+# computer players, whose keys are not recorded (the computers type theirs again in the
+# replay): a person who only ends his throws plays two computers to the end of the game.
 set -u
 brakvik=$1 data=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-printf 'x <F2> <Space> q <Space>\n' >"$work/keys"
-"$brakvik" --video=headless --data="$data" --seed=77 --keys="$work/keys" --record="$work/rec.keys" \
-  --dump-state="$work/a.json" --dump-screen="$work/a.screen" >/dev/null
-a=$?
-"$brakvik" --video=headless --data="$data" --keys="$work/rec.keys" \
-  --dump-state="$work/b.json" --dump-screen="$work/b.screen" >/dev/null
-b=$?
 fail=0
-[ $a = $b ] || { echo "FAIL: status $a then $b"; fail=1; }
-head -1 "$work/rec.keys" | grep -qx '# brakvik keys seed=77' || { echo "FAIL: header"; cat "$work/rec.keys"; fail=1; }
-cmp -s "$work/a.json" "$work/b.json" || { echo "FAIL: state differs"; fail=1; }
-cmp -s "$work/a.screen" "$work/b.screen" || { echo "FAIL: screen differs"; fail=1; }
+
+# Plays $work/NAME.keys with SEED and recording, replays the recording, and compares status,
+# state and screen; `status` is the first run's exit status.
+record_and_replay() {
+  local name=$1 seed=$2 w=$work/$1
+  "$brakvik" --video=headless --data="$data" --seed="$seed" --keys="$w.keys" --record="$w.rec" \
+    --dump-state="$w.a.json" --dump-screen="$w.a.screen" >/dev/null
+  status=$?
+  "$brakvik" --video=headless --data="$data" --keys="$w.rec" \
+    --dump-state="$w.b.json" --dump-screen="$w.b.screen" >/dev/null
+  local b=$?
+  [ $status = $b ] || { echo "FAIL: $name: status $status then $b"; fail=1; }
+  cmp -s "$w.a.json" "$w.b.json" || { echo "FAIL: $name: state differs"; fail=1; }
+  cmp -s "$w.a.screen" "$w.b.screen" || { echo "FAIL: $name: screen differs"; fail=1; }
+}
+
+printf 'x <F2> <Space> q <Space>\n' >"$work/plain.keys"
+record_and_replay plain 77
+head -1 "$work/plain.rec" | grep -qx '# brakvik keys seed=77' ||
+  { echo "FAIL: header"; cat "$work/plain.rec"; fail=1; }
+
+{
+  printf '<Space><Space>1000000<Enter>-500000<Enter>Ann<Enter><F2><F2><Enter>\n'
+  for _ in $(seq 600); do printf '<F1>'; done
+  printf '\n'
+} >"$work/computers.keys"
+record_and_replay computers 11
+[ $status = 0 ] || { echo "FAIL: computers: the game did not end (status $status)"; fail=1; }
+# Only the person's keys: the opening and <F1>; the computers' bank keys are not there.
+others=$(grep -v '^#' "$work/computers.rec" | tr ' ' '\n' | grep -v -e '^$' -e '^<F1>$' | tr -d '\n')
+[ "$others" = '<Space><Space>1000000<Enter>-500000<Enter>Ann<Enter><F2><F2><Enter>' ] ||
+  { echo "FAIL: computers: the recording holds other keys: $others"; fail=1; }
 exit $fail
