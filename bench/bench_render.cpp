@@ -1,12 +1,15 @@
 // Renderer speed on each of the four screens: a frame drawn in full against a plain copy of a
 // frame of the same size, a frame where one cell or pixel changed (only its row is drawn), and
-// a call when nothing changed (which should cost next to nothing).
+// a call when nothing changed (which should cost next to nothing). The graphics screens also
+// run on each of the renderer's paths, so what a CPU without the fastest gets is known.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "pc/pixel_rows.h"
 #include "pc/render.h"
 #include "pc/vga.h"
 
@@ -51,8 +54,9 @@ std::unique_ptr<pc::Vga> make_card(Screen s) {
 
 // A card showing the benchmark's screen, and a renderer that has drawn it once.
 struct Drawn {
-    explicit Drawn(const benchmark::State& state)
-        : screen(screens[state.range(0)]), vga(make_card(screen)) {
+    explicit Drawn(const benchmark::State& state,
+                   pc::pixel_rows::Path path = pc::pixel_rows::best_path())
+        : screen(screens[state.range(0)]), vga(make_card(screen)), renderer(path) {
         renderer.render(*vga, 0, frame);
     }
     void finish(benchmark::State& state, bool count_bytes) const {
@@ -112,9 +116,46 @@ void BM_render_unchanged(benchmark::State& state) {
     d.finish(state, false);
 }
 
+// The graphics screens on a chosen path (`scalar`, `sse2`, `wide`), for CPUs without the
+// fastest: a frame drawn in full, and one with a pixel changed.
+void render_on_path(benchmark::State& state, bool one_change) {
+    const auto path = static_cast<pc::pixel_rows::Path>(state.range(1));
+    if (path > pc::pixel_rows::best_path()) {
+        state.SkipWithError("this CPU does not have that path");
+        return;
+    }
+    Drawn d(state, path);
+    uint8_t value = 0;
+    for (auto _ : state) {
+        if (one_change)
+            d.vga->write_a000(100 * 80 + 20, ++value);
+        else
+            d.renderer.invalidate();
+        benchmark::DoNotOptimize(d.renderer.render(*d.vga, 0, d.frame));
+        benchmark::ClobberMemory();
+    }
+    d.finish(state, !one_change);
+    const char* const names[] = {" scalar", " sse2", " wide"};
+    state.SetLabel(std::string(pc::screen_name(d.screen)) + names[state.range(1)]);
+}
+
+void BM_render_changed_on_path(benchmark::State& state) {
+    render_on_path(state, false);
+}
+
+void BM_render_one_change_on_path(benchmark::State& state) {
+    render_on_path(state, true);
+}
+
 BENCHMARK(BM_render_changed)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_render_one_change)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_copy_frame)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_render_unchanged)->DenseRange(0, 3);
+BENCHMARK(BM_render_changed_on_path)
+    ->ArgsProduct({{2, 3}, {0, 1, 2}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_render_one_change_on_path)
+    ->ArgsProduct({{2, 3}, {0, 1, 2}})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
+#include <utility>
 
 namespace pc {
 
@@ -70,26 +70,6 @@ const DotMasks& dot_masks() {
         return m;
     }();
     return masks;
-}
-
-// Two neighbouring pixels in one store: a frame's cost is mostly its stores.
-inline void store_pair(uint32_t* px, uint32_t left, uint32_t right) {
-    const uint64_t pair = std::endian::native == std::endian::little
-                              ? uint64_t{right} << 32 | left
-                              : uint64_t{left} << 32 | right;
-    std::memcpy(px, &pair, sizeof pair);
-}
-
-// A graphics row from its four planes' bytes (`span` each, one plane after another): pixel
-// 4k + p is byte k of plane p unchained, byte 4k of plane p chained.
-template <uint32_t Span, uint32_t Step>
-void expand_row(const uint8_t* source, const uint32_t* colour, uint32_t* px) {
-    for (uint32_t k = 0; k < Span; k += Step, px += 4) {
-        px[0] = colour[source[k]];
-        px[1] = colour[source[Span + k]];
-        px[2] = colour[source[2 * Span + k]];
-        px[3] = colour[source[3 * Span + k]];
-    }
 }
 
 struct TextCursor {
@@ -258,42 +238,22 @@ void Renderer::render_graphics(const Vga& vga, bool update, Frame& out) {
     std::array<uint32_t, 256> colour;
     for (int i = 0; i < 256; ++i)
         colour[i] = vga.dac_argb(i);
-    // A row's source is the bytes of each plane it shows, one plane after another. Unchained,
-    // pixel 4k + p is byte k of plane p; chained, pixel x is byte x & ~3 of plane x & 3 (when
-    // the row starts at a multiple of four).
+    // A row's source is the palette indices it shows; a row whose indices and colours are as
+    // last drawn is left alone.
     constexpr std::size_t width = 320;
-    const bool chained = vga.screen() == Screen::mode13h;
-    const uint32_t span = chained ? width : width / 4;
-    const std::size_t row_bytes = 4 * span;
-    const uint32_t start = vga.start_address();
-    const std::size_t bytes = row_bytes * static_cast<std::size_t>(out.height_px);
-    update = update && last_exact_ && last_source_.size() == bytes && colour == last_colours_;
-    if (!update) last_source_.resize(bytes);
-    last_exact_ = true;
-    for (int y = 0; y < out.height_px; ++y) {
-        uint32_t* px = out.argb.data() + static_cast<std::size_t>(y) * width;
-        const uint32_t a0 = (static_cast<uint32_t>(y) * span + start) & 0xFFFF;
-        if (a0 + span > Vga::plane_size || (chained && (a0 & 3) != 0)) {
-            // A row that wraps at 64 KiB, or a chained row off the planes' grain: as shown.
-            uint8_t shown[width];
-            vga.shown_row(y, shown);
-            for (std::size_t x = 0; x < width; x += 2)
-                store_pair(px + x, colour[shown[x]], colour[shown[x + 1]]);
-            last_exact_ = false; // its source row is not kept: the next frame draws in full
-            continue;
-        }
-        uint8_t* source = last_source_.data() + static_cast<std::size_t>(y) * row_bytes;
-        bool same = update;
-        for (int p = 0; p < 4 && same; ++p)
-            same = std::memcmp(source + p * span, vga.plane(p) + a0, span) == 0;
-        if (same) continue;
-        for (int p = 0; p < 4; ++p)
-            std::memcpy(source + p * span, vga.plane(p) + a0, span);
-        if (chained)
-            expand_row<width, 4>(source, colour.data(), px);
-        else
-            expand_row<width / 4, 1>(source, colour.data(), px);
+    const std::size_t bytes = width * static_cast<std::size_t>(out.height_px);
+    update = update && last_source_.size() == bytes && colour == last_colours_;
+    palette_.set(colour);
+    shown_.resize(bytes);
+    vga.shown_picture(shown_.data(), path_);
+    if (!update) {
+        palette_.row(shown_.data(), bytes, out.argb.data());
+    } else {
+        for (std::size_t at = 0; at < bytes; at += width)
+            if (std::memcmp(shown_.data() + at, last_source_.data() + at, width) != 0)
+                palette_.row(shown_.data() + at, width, out.argb.data() + at);
     }
+    std::swap(shown_, last_source_);
     last_colours_ = colour;
     last_cursor_row_ = -1;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/pixel_rows.h"
 #include "pc/vga.h"
 
 namespace pc {
@@ -21,6 +22,11 @@ struct Frame {
 // Every picture is meant to be shown at 4:3.
 class Renderer {
   public:
+    // `path`: how graphics pixels are worked out; the fastest this CPU has unless a test or
+    // benchmark asks for another.
+    explicit Renderer(pixel_rows::Path path = pixel_rows::best_path())
+        : path_(path), palette_(path) {}
+
     // Redraws `out` when the card changed since the last call or the cursor blink phase
     // flipped; returns true when `out` was redrawn. A fresh Renderer always draws. When `out`
     // is the frame it drew last, on the same screen with the same colours, only the rows
@@ -47,8 +53,10 @@ class Renderer {
     Screen last_screen_ = Screen::text80x25;
     std::array<uint32_t, 256> last_colours_{};
     std::vector<uint8_t> last_source_;
-    bool last_exact_ = false; // every graphics row's source is in last_source_
     int last_cursor_row_ = -1;
+    pixel_rows::Path path_;
+    pixel_rows::Palette palette_; // the graphics colours, ready for lookups
+    std::vector<uint8_t> shown_;  // the graphics picture being drawn (then kept as last_source_)
 };
 
 // The VGA ROM fonts' glyphs in code page 865, one byte a row, bit 7 the leftmost pixel.

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/pixel_rows.h"
+
 namespace pc {
 
 enum class Screen : uint8_t { text80x25, text80x50, mode13h, unchained320x240 };
@@ -114,6 +116,8 @@ class Vga {
     uint8_t shown_pixel(int x, int y) const;
     // The 320 palette indices of row y, as shown_pixel gives them, in one pass.
     void shown_row(int y, uint8_t* out) const;
+    // Every row's indices, one after another: gfx_width() x gfx_height() bytes.
+    void shown_picture(uint8_t* out, pixel_rows::Path path = pixel_rows::best_path()) const;
 
     // DAC entries as 6-bit components, and as 0xFFRRGGBB with 6-bit values scaled to 8 bits.
     uint8_t dac(int index, int component) const { return dac_[index][component]; }

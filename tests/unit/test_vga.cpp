@@ -88,6 +88,37 @@ TEST(Vga, UnchainedPixelReadsBackWhateverTheOtherPlanesHold) {
     }
 }
 
+TEST(Vga, TheWholePictureAtOnceReadsAsPixelByPixel) {
+    // Every plane byte distinct enough that a pixel taken from the wrong plane or offset shows.
+    auto fill = [](pc::Vga& v) {
+        v.outw(0x3C4, 0x0604);
+        for (int p = 0; p < 4; ++p) {
+            v.outw(0x3C4, static_cast<uint16_t>(0x0002 | (0x100 << p)));
+            for (uint32_t a = 0; a < pc::Vga::plane_size; ++a)
+                v.write_a000(a, static_cast<uint8_t>(a * 13 + (a >> 8) + p * 61));
+        }
+    };
+    for (bool chained : {true, false}) {
+        // On the grain, off it (chained), and a picture that runs past the planes' end.
+        for (uint16_t start : {0, 2, 0x2001, 0xFF00}) {
+            SCOPED_TRACE(std::string(chained ? "chained" : "unchained") + " start " +
+                         std::to_string(start));
+            pc::Vga v;
+            v.bios_set_mode(0x13);
+            fill(v);
+            if (chained) v.outw(0x3C4, 0x0E04);
+            v.outw(0x3D4, static_cast<uint16_t>(0x0C | (start & 0xFF00)));
+            v.outw(0x3D4, static_cast<uint16_t>(0x0D | (start & 0xFF) << 8));
+            std::vector<uint8_t> picture(320u * static_cast<unsigned>(v.gfx_height()));
+            v.shown_picture(picture.data());
+            for (int y = 0; y < v.gfx_height(); ++y)
+                for (int x = 0; x < 320; ++x)
+                    ASSERT_EQ(picture[static_cast<std::size_t>(y) * 320 + x], v.shown_pixel(x, y))
+                        << x << "," << y;
+        }
+    }
+}
+
 TEST(Vga, StringStoresActLikeByteStoresUnderEveryMapMask) {
     uint8_t src[300];
     for (int i = 0; i < 300; ++i) src[i] = static_cast<uint8_t>(i * 7 + 1);
