@@ -185,9 +185,9 @@ constexpr std::array<uint8_t, 64> lane_order = [] {
 BRAKVIK_WIDE_TARGET inline __m512i channel_of(const uint8_t* table, __m512i idx, __mmask64 high) {
     return _mm512_mask_blend_epi8(
         high,
-        _mm512_permutex2var_epi8(_mm512_load_si512(table), idx, _mm512_load_si512(table + 64)),
-        _mm512_permutex2var_epi8(_mm512_load_si512(table + 128), idx,
-                                 _mm512_load_si512(table + 192)));
+        _mm512_permutex2var_epi8(_mm512_loadu_si512(table), idx, _mm512_loadu_si512(table + 64)),
+        _mm512_permutex2var_epi8(_mm512_loadu_si512(table + 128), idx,
+                                 _mm512_loadu_si512(table + 192)));
 }
 
 BRAKVIK_WIDE_TARGET void palette_wide(const std::array<std::array<uint8_t, 256>, 3>& channel,
