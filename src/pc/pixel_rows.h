@@ -2,7 +2,7 @@
 // indices together from the four planes, and turning indices into ARGB pixels. Each step has
 // up to three paths giving the same bytes: plain C++ for any CPU (the browser's build), SSE2
 // for every x86-64 (16 bytes of indices at a time), and AVX-512 byte permutes where the CPU
-// has them (64 pixels looked up in a few instructions).
+// has them (64 pixels looked up in about two dozen instructions).
 #pragma once
 
 #include <array>
