@@ -54,8 +54,8 @@ void unchained_scalar(const uint8_t* const plane[4], std::size_t from, std::size
         const uint8_t* const p3 = plane[3];
         auto spread = [](const uint8_t* p) { return uint64_t{p[0]} | uint64_t{p[1]} << 32; };
         for (; k + 2 <= groups; k += 2) {
-            const uint64_t eight = spread(p0 + k) | spread(p1 + k) << 8 | spread(p2 + k) << 16 |
-                                   spread(p3 + k) << 24;
+            const uint64_t eight =
+                spread(p0 + k) | spread(p1 + k) << 8 | spread(p2 + k) << 16 | spread(p3 + k) << 24;
             std::memcpy(out + 4 * k, &eight, sizeof eight);
         }
     }
@@ -71,8 +71,7 @@ void palette_scalar(const uint32_t* colour, const uint8_t* index, std::size_t co
     for (; i + 2 <= count; i += 2) {
         const uint32_t left = colour[index[i]];
         const uint32_t right = colour[index[i + 1]];
-        const uint64_t pair =
-            little ? uint64_t{right} << 32 | left : uint64_t{left} << 32 | right;
+        const uint64_t pair = little ? uint64_t{right} << 32 | left : uint64_t{left} << 32 | right;
         std::memcpy(out + i, &pair, sizeof pair);
     }
     for (; i < count; ++i)
@@ -157,10 +156,10 @@ BRAKVIK_WIDE_TARGET void chained_wide(const uint8_t* const plane[4], std::size_t
     const uint8_t* const p3 = plane[3];
     std::size_t k = 0;
     for (; k + 64 <= count; k += 64) {
-        const __m512i p01 = _mm512_permutex2var_epi8(_mm512_loadu_si512(p0 + k), pair,
-                                                     _mm512_loadu_si512(p1 + k));
-        const __m512i p23 = _mm512_permutex2var_epi8(_mm512_loadu_si512(p2 + k), pair,
-                                                     _mm512_loadu_si512(p3 + k));
+        const __m512i p01 =
+            _mm512_permutex2var_epi8(_mm512_loadu_si512(p0 + k), pair, _mm512_loadu_si512(p1 + k));
+        const __m512i p23 =
+            _mm512_permutex2var_epi8(_mm512_loadu_si512(p2 + k), pair, _mm512_loadu_si512(p3 + k));
         _mm512_storeu_si512(out + k, _mm512_permutex2var_epi8(p01, quad, p23));
     }
     // The code after this is SSE, which runs slowly while the wide registers' upper halves
@@ -271,19 +270,16 @@ void unchained(const uint8_t* const plane[4], std::size_t groups, uint8_t* out, 
 
 Palette::Palette(Path path) : asked_(runnable(path)) {}
 
-void Palette::set(const std::array<uint32_t, 256>& colour) {
-    if (colour == colour_) return;
+bool Palette::set(const std::array<uint32_t, 256>& colour) {
+    if (colour == colour_) return false;
     colour_ = colour;
     permute_ = asked_ == Path::wide;
-    if (!permute_) return;
-    for (int i = 0; i < 256; ++i) {
-        if (colour[i] >> 24 != 0xFF) {
-            permute_ = false;
-            return;
-        }
+    for (int i = 0; i < 256 && permute_; ++i) {
+        permute_ = colour[i] >> 24 == 0xFF;
         for (int c = 0; c < 3; ++c)
             channel_[c][i] = static_cast<uint8_t>(colour[i] >> (8 * c));
     }
+    return true;
 }
 
 void Palette::row(const uint8_t* index, std::size_t count, uint32_t* out) const {

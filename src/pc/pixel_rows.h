@@ -28,9 +28,10 @@ void unchained(const uint8_t* const plane[4], std::size_t groups, uint8_t* out,
 class Palette {
   public:
     explicit Palette(Path path = best_path());
-    // Takes these colours. Taking the ones it has costs one comparison. The wide path takes
-    // opaque colours only (the DAC's always are); others are looked up one by one.
-    void set(const std::array<uint32_t, 256>& colour);
+    // Takes these colours; returns whether they differ from the ones it had. Taking the same
+    // ones costs one comparison. The wide path takes opaque colours only (the DAC's always
+    // are); others are looked up one by one.
+    bool set(const std::array<uint32_t, 256>& colour);
     void row(const uint8_t* index, std::size_t count, uint32_t* out) const;
 
   private:

@@ -5,7 +5,6 @@
 // foreground colour.
 #include "pc/render.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -210,8 +209,7 @@ void Renderer::render_text(const Vga& vga, bool cursor_on, bool update, Frame& o
     const int rows = vga.text_rows();
     constexpr std::size_t row_bytes = Vga::text_cols * 2;
     const std::size_t bytes = static_cast<std::size_t>(rows) * row_bytes;
-    update = update && last_source_.size() == bytes &&
-             std::equal(colour.begin(), colour.end(), last_colours_.begin());
+    update = update && last_source_.size() == bytes && colour == last_colours_;
     const uint8_t* cells = vga.text_memory();
     const bool eight = vga.screen() == Screen::text80x50;
     for (int row = 0; row < rows; ++row) {
@@ -230,7 +228,7 @@ void Renderer::render_text(const Vga& vga, bool cursor_on, bool update, Frame& o
     else
         draw_cursor<9, 16>(vga, colour, cursor, out.argb.data());
     last_source_.assign(cells, cells + bytes);
-    std::copy(colour.begin(), colour.end(), last_colours_.begin());
+    last_colours_ = colour;
     last_cursor_row_ = cursor.row;
 }
 
@@ -242,8 +240,10 @@ void Renderer::render_graphics(const Vga& vga, bool update, Frame& out) {
     // last drawn is left alone.
     constexpr std::size_t width = 320;
     const std::size_t bytes = width * static_cast<std::size_t>(out.height_px);
-    update = update && last_source_.size() == bytes && colour == last_colours_;
-    palette_.set(colour);
+    // The palette holds the colours of the last graphics frame, which was on this screen when
+    // `update` is true.
+    const bool new_colours = palette_.set(colour);
+    update = update && last_source_.size() == bytes && !new_colours;
     shown_.resize(bytes);
     vga.shown_picture(shown_.data(), path_);
     if (!update) {
@@ -254,7 +254,6 @@ void Renderer::render_graphics(const Vga& vga, bool update, Frame& out) {
                 palette_.row(shown_.data() + at, width, out.argb.data() + at);
     }
     std::swap(shown_, last_source_);
-    last_colours_ = colour;
     last_cursor_row_ = -1;
 }
 

@@ -48,10 +48,11 @@ class Renderer {
     uint64_t last_generation_ = 0;
     int last_blink_ = -1;
     // What the last full or partial frame was drawn from: the frame's pixels, its screen, the
-    // colours, the text cells or the palette indices of the shown pixels, and the cursor cell.
+    // text colours (the graphics colours are in palette_), the text cells or the palette
+    // indices of the shown pixels, and the cursor cell.
     const uint32_t* last_frame_ = nullptr;
     Screen last_screen_ = Screen::text80x25;
-    std::array<uint32_t, 256> last_colours_{};
+    std::array<uint32_t, 16> last_colours_{};
     std::vector<uint8_t> last_source_;
     int last_cursor_row_ = -1;
     pixel_rows::Path path_;

@@ -520,15 +520,14 @@ void Vga::shown_picture(uint8_t* out, pixel_rows::Path path) const {
     const uint32_t start = start_address();
     const int height = gfx_height();
     const uint32_t pixels = 320u * static_cast<uint32_t>(height);
-    const uint8_t* const plane[4] = {planes_[0].data() + start, planes_[1].data() + start,
-                                     planes_[2].data() + start, planes_[3].data() + start};
+    const auto plane = planes_at(start);
     // A picture that lies in one piece in the planes is one pass; else row by row.
     if (chain4() && (start & 3) == 0 && start + pixels <= plane_size) {
-        pixel_rows::chained(plane, pixels, out, path);
+        pixel_rows::chained(plane.data(), pixels, out, path);
         return;
     }
     if (!chain4() && start + pixels / 4 <= plane_size) {
-        pixel_rows::unchained(plane, pixels / 4, out, path);
+        pixel_rows::unchained(plane.data(), pixels / 4, out, path);
         return;
     }
     for (int y = 0; y < height; ++y)
@@ -542,9 +541,8 @@ void Vga::shown_row(int y, uint8_t* out) const {
         const uint32_t a0 = (static_cast<uint32_t>(y * 320) + start) & 0xFFFF;
         if ((a0 & 3) == 0 && a0 + 320 <= plane_size) {
             // Four neighbouring pixels share one offset, one plane each.
-            const uint8_t* const plane[4] = {planes_[0].data() + a0, planes_[1].data() + a0,
-                                             planes_[2].data() + a0, planes_[3].data() + a0};
-            pixel_rows::chained(plane, 320, out);
+            const auto plane = planes_at(a0);
+            pixel_rows::chained(plane.data(), 320, out);
             return;
         }
         for (int x = 0; x < 320; ++x) {
@@ -556,9 +554,8 @@ void Vga::shown_row(int y, uint8_t* out) const {
     // Unchained: pixel 4k + p is byte k of plane p.
     const uint32_t a0 = (static_cast<uint32_t>(y * 80) + start) & 0xFFFF;
     if (a0 + 80 <= plane_size) {
-        const uint8_t* const plane[4] = {planes_[0].data() + a0, planes_[1].data() + a0,
-                                         planes_[2].data() + a0, planes_[3].data() + a0};
-        pixel_rows::unchained(plane, 80, out);
+        const auto plane = planes_at(a0);
+        pixel_rows::unchained(plane.data(), 80, out);
         return;
     }
     for (int k = 0; k < 80; ++k)

@@ -175,6 +175,11 @@ class Vga {
     void clear_planes();
     // Stores the zeros of a clear that was put off (see zero_lo_).
     void settle() const;
+    // Where offset `offset` lies in each plane, for the picture's bulk reads.
+    std::array<const uint8_t*, 4> planes_at(uint32_t offset) const {
+        return {planes_[0].data() + offset, planes_[1].data() + offset, planes_[2].data() + offset,
+                planes_[3].data() + offset};
+    }
     // A string store of plane p's [lo, hi) will replace what is there: the part of a put-off
     // clear it covers need not be stored.
     void cover(int p, uint32_t lo, uint32_t hi);
