@@ -1,6 +1,7 @@
 // The window's settings file: what a line may say, what is passed over (garbage, huge or
 // negative numbers), the text written back, where a remembered window may go, and the file
 // written whole through a rename.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -127,6 +128,9 @@ TEST(WindowSettings, FileIsWrittenWholeAndOnlyASmallRegularFileIsRead) {
     EXPECT_FALSE(frontends::save_window_settings(file, {}, error)) << "over a folder";
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(frontends::load_window_settings("/dev/zero"), WindowSettings{});
+    fs::remove(file);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_EQ(frontends::load_window_settings(file), WindowSettings{}) << "a FIFO, without waiting";
     fs::remove_all(dir);
 }
 

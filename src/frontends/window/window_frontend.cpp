@@ -204,8 +204,8 @@ struct WindowFrontend::Impl {
         WindowSettings s{windowed.w_px, windowed.h_px, windowed.x_px, windowed.y_px, fullscreen};
         std::string error;
         if (!save_window_settings(settings_file, s, error))
-            std::fprintf(stderr, "brakvik: cannot keep the window's settings in %s: %s\n",
-                         settings_file.c_str(), error.c_str());
+            std::fprintf(stderr, "brakvik: cannot keep the window's settings: %s\n",
+                         error.c_str());
     }
 
     void toggle_fullscreen() {

@@ -1,16 +1,13 @@
 // Parsing and writing the window's settings, and placing a remembered window on a display.
 #include "frontends/window/window_settings.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "files/safe_file.h"
 
 namespace frontends {
 
@@ -131,17 +128,11 @@ Placement place_window(ScreenRect wanted, bool has_position,
 }
 
 WindowSettings load_window_settings(const std::string& path) {
-    struct stat st {};
-    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<std::size_t>(st.st_size) > max_file_bytes)
-        return {};
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return {};
-    char buf[max_file_bytes + 1];
-    const std::size_t n = std::fread(buf, 1, sizeof buf, f);
-    std::fclose(f);
-    if (n > max_file_bytes) return {};
-    return parse_window_settings(std::string_view(buf, n));
+    if (path.empty()) return {};
+    const files::ReadResult r = files::read_file(path, max_file_bytes, files::Accept::regular);
+    if (r.status != files::ReadStatus::ok) return {};
+    return parse_window_settings(
+        std::string_view(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size()));
 }
 
 bool save_window_settings(const std::string& path, const WindowSettings& s, std::string& error) {
@@ -153,24 +144,11 @@ bool save_window_settings(const std::string& path, const WindowSettings& s, std:
         error = ec.message();
         return false;
     }
-    const std::string temp = path + ".new-" + std::to_string(getpid());
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-        error = std::strerror(errno);
-        return false;
-    }
     const std::string text = format_window_settings(s);
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    if (!ok) error = std::strerror(errno);
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) std::remove(temp.c_str());
-    return ok;
+    error = files::replace_file(
+        path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+        0666);
+    return error.empty();
 }
 
 } // namespace frontends

@@ -41,8 +41,8 @@ struct Placement {
 };
 Placement place_window(ScreenRect wanted, bool has_position, const std::vector<ScreenRect>& usable);
 
-// The settings file: read when it is a small regular file, else nothing; written through a
-// temporary file and a rename, so that it is whole or not there. Writing says why it failed.
+// The settings file: read when it is a small regular file, else nothing; replaced whole, so
+// that it is the old file or the new one. Writing says why it failed (with the path).
 WindowSettings load_window_settings(const std::string& path);
 bool save_window_settings(const std::string& path, const WindowSettings& s, std::string& error);
 
