@@ -77,6 +77,79 @@ bool can_go_on(const SavedGameSummary& s) {
     return in >= 2 && s.out[s.turn] == 0;
 }
 
+// Where the fields checked below lie in the twelve blocks (as lagring.cpp writes them).
+constexpr std::size_t player_at = 2, player_size = 84;
+constexpr std::size_t square_at = 506, square_size = 51;
+constexpr std::size_t stock_at = 2637, stock_size = 50;
+constexpr std::size_t upper_limit_at = 3137, lower_limit_at = 3141;
+
+float get_float(std::span<const uint8_t> in, std::size_t at) {
+    const uint32_t u = get<uint32_t>(in, at);
+    float v = 0;
+    std::memcpy(&v, &u, sizeof v);
+    return v;
+}
+
+// Bounds of what a game reaches, with room to spare. The dearest rent on the board is
+// 200,000 and no amount of the board's table changes in play. A stock's purchase price
+// walks in straight lines between targets of 1.0 to 200.9 (ending a hair beside them), so
+// its prices, and where its present walk ends, stay within these bounds.
+constexpr int32_t most_board_amount = 1000000;
+constexpr double lowest_price = 0.5, highest_price = 250.0;
+
+bool price_in_range(double v) {
+    return v >= lowest_price && v <= highest_price; // false for NaN too
+}
+
+// Whether the values the game and the computer players compute with lie where a game can
+// bring them (what the game's own loader checks already is taken as given). Cash, loans,
+// results and their history, and what a square has cost its owner, are not bounded: the
+// game holds its sums at the 32-bit bounds and a real game gets there (a loan left to grow,
+// a sum typed in the bank or an exchange), so every 32-bit amount is one a game can hold;
+// the computers add such amounts in 64 bits.
+bool values_in_range(std::span<const uint8_t> b, const SavedGameSummary& s) {
+    // The limits as the entry screen takes them, so the upper one is above the lower one.
+    if (get<int32_t>(b, upper_limit_at) < 1000000 || get<int32_t>(b, lower_limit_at) > -500000)
+        return false;
+
+    int shares[10] = {};
+    for (int p = 0; p < s.players; ++p) {
+        const std::size_t at = player_at + player_size * static_cast<std::size_t>(p);
+        const uint8_t last_throw = b[at + 49], jail = b[at + 50], immune = b[at + 51],
+                      refurnished = b[at + 55];
+        if (last_throw > 12 || jail > 1 || immune > 1 || refurnished > 1) return false;
+        if (s.out[p] != 0) continue; // a player thrown out stands nowhere; his shares went back
+        if (!in_range(b[at + 47], 1, 40) || !in_range(b[at + 48], 1, 40)) return false;
+        for (int t = 0; t < 10; ++t)
+            shares[t] += get<int16_t>(b, at + 56 + 2 * static_cast<std::size_t>(t));
+    }
+
+    for (std::size_t g = 0; g <= 40; ++g) {
+        const std::size_t at = square_at + square_size * g;
+        for (std::size_t k = 0; k < 8; ++k) // the six rents, the building price, the pledge
+            if (!in_range(get<int32_t>(b, at + 4 * k), 0, most_board_amount)) return false;
+        if (!in_range(get<int16_t>(b, at + 35), -1, s.players - 1)) return false;
+        if (!in_range(get<int16_t>(b, at + 37), 0, 10)) return false; // colour group
+        if (get<int32_t>(b, at + 43) < 0) return false;               // rents taken in
+    }
+
+    for (std::size_t t = 0; t < 10; ++t) {
+        const std::size_t at = stock_at + stock_size * t;
+        for (std::size_t k = 0; k < 5; ++k) // purchase, sale, target, high, low
+            if (!price_in_range(get_float(b, at + 4 * k))) return false;
+        // Between throws every walk has steps left: one with none would carry the price on
+        // for tens of thousands of throws, far past any bound.
+        const int16_t steps = get<int16_t>(b, at + 20);
+        if (!in_range(steps, 1, 29)) return false;
+        const double walk_end = get_float(b, at) + steps * double{get_float(b, at + 22)};
+        if (!price_in_range(walk_end)) return false;
+        // The bank's shares and those of the players still in make the 1000 of each type.
+        if (get<int16_t>(b, at + 46) + shares[t] != 1000) return false;
+        if (get<int16_t>(b, at + 48) != static_cast<int16_t>(t)) return false; // its row
+    }
+    return true;
+}
+
 int players_in(const SavedGameSummary& s) {
     int in = 0;
     for (int p = 0; p < s.players; ++p)
@@ -139,7 +212,8 @@ std::string read_continue_file(std::span<const uint8_t> bytes, bool port_require
             return "version " + std::to_string(v);
     }
     const auto blocks = bytes.first(saved_game_size);
-    if (!check_saved_game(blocks, out.summary) || !can_go_on(out.summary))
+    if (!check_saved_game(blocks, out.summary) || !can_go_on(out.summary) ||
+        !values_in_range(blocks, out.summary))
         return "values out of range";
     out.blocks.assign(blocks.begin(), blocks.end());
     out.port.reset();

@@ -4,6 +4,8 @@
 // complete groups. So: buy what may complete a group or stops another from completing
 // one, build up complete groups, keep a reserve against the next rents, pay back the rest of
 // the loan, and put spare cash into stocks whose walk is seen to be climbing.
+// Sums of money are worked out in 64 bits: amounts the game holds at the edges of its 32-bit
+// range (a loan left to grow, a sum typed in the bank) must not wrap a comparison round.
 #include "players/strategy.h"
 
 #include <algorithm>
@@ -43,8 +45,8 @@ int active_players() {
     return n;
 }
 
-int32_t price(int square) {
-    return 2 * GateInfo[square].Pans;
+int64_t price(int square) {
+    return int64_t{2} * GateInfo[square].Pans;
 }
 
 // Squares of the group of `square` held by player q (-1: unowned), and the group's size.
@@ -64,7 +66,7 @@ bool others_in_group(int square, int p) {
 }
 
 // The rent a visitor pays on square g now (the airline with an average throw).
-int32_t rent_now(int g) {
+int64_t rent_now(int g) {
     const gate& G = GateInfo[g];
     if (G.Spiller < 0) return 0;
     const int owned = held_in_group(g, G.Spiller);
@@ -72,7 +74,7 @@ int32_t rent_now(int g) {
     case 1: {
         const int32_t rents[6] = {G.Leie, G.Leie1, G.Leie2, G.Leie3, G.Leie4, G.Leie5};
         const int32_t extra = Spillere[G.Spiller].EL != 0 ? (G.Hotell != 0 ? 100 : 100 * G.Hus) : 0;
-        return (G.Hotell != 0 ? rents[5] : rents[std::clamp<int>(G.Hus, 0, 4)]) + extra;
+        return int64_t{G.Hotell != 0 ? rents[5] : rents[std::clamp<int>(G.Hus, 0, 4)]} + extra;
     }
     case 4: {
         const int32_t fares[5] = {0, 2500, 5000, 10000, 20000};
@@ -128,7 +130,9 @@ bool share_sale(int p, const PriceWatch& w, Plan& plan) {
     return false;
 }
 
-bool share_purchase(int p, const PriceWatch& w, int32_t spare, Plan& plan) {
+bool share_purchase(int p, const PriceWatch& w, int64_t spare, Plan& plan) {
+    // Less than the least purchase worth making (below).
+    if (spare < 1000) return false;
     const spiller& S = Spillere[p];
     const int horizon = throws_between_turns() + 1;
     int best = -1;
@@ -147,7 +151,9 @@ bool share_purchase(int p, const PriceWatch& w, int32_t spare, Plan& plan) {
     if (best < 0) return false;
     aksjer a = Aksjer[best]; // a copy: its price arithmetic, the game's stock untouched
     int count = std::min<int>(a.volum(), INT16_MAX - S.Aksjer[best]);
-    count = std::min<int>(count, static_cast<int>(spare / std::max(1.0, double{a.KPris})));
+    // Taken in double: the spare money over the price need not fit an int.
+    count = static_cast<int>(
+        std::min<double>(count, static_cast<double>(spare) / std::max(1.0, double{a.KPris})));
     while (count > 0 && a.pris(count) > spare)
         --count;
     if (count < 10 || a.pris(count) < 1000) return false;
@@ -158,25 +164,28 @@ bool share_purchase(int p, const PriceWatch& w, int32_t spare, Plan& plan) {
 // Borrowing is for what earns more than the loan costs: a square that makes a group whole
 // or keeps one from another, houses where they pay. Never near the lower limit, and the
 // loan stays within what the player's squares and buildings could carry.
-bool may_borrow(int p, int32_t amount) {
+bool may_borrow(int p, int64_t amount) {
     const spiller& S = Spillere[p];
     if (int64_t{S.Resultat} - NGrense < 200000) return false;
     int64_t owned = 0;
     for (int g = 1; g <= 40; ++g)
         if (GateInfo[g].Spiller == p) owned += book_value(g);
-    return int64_t{S.Laan} + amount <= 60000 + owned / 2;
+    return S.Laan + amount <= 60000 + owned / 2;
 }
 
-Plan borrow(int32_t amount) {
-    // Whole thousands, so that the amount is not cut short by a rounding.
-    const int32_t rounded = (amount + 999) / 1000 * 1000;
-    return Plan{Plan::Act::borrow, std::max<int32_t>(rounded, 1000), 0, 0};
+Plan borrow(int64_t amount) {
+    // Whole thousands, so that the amount is not cut short by a rounding; a number the
+    // bank's field reads (32 bits).
+    constexpr int64_t most = INT32_MAX / 1000 * 1000;
+    const int64_t rounded = (amount + 999) / 1000 * 1000;
+    return Plan{Plan::Act::borrow, static_cast<int32_t>(std::clamp<int64_t>(rounded, 1000, most)),
+                0, 0};
 }
 
 } // namespace
 
 int32_t reserve(int p) {
-    int32_t worst = 0;
+    int64_t worst = 0;
     for (int g = 1; g <= 40; ++g)
         if (GateInfo[g].Spiller != p && active(GateInfo[g].Spiller))
             worst = std::max(worst, rent_now(g));
@@ -213,8 +222,8 @@ bool building_pays(int p, int square) {
 
 Plan next_plan(int p, const PriceWatch& w) {
     const spiller& S = Spillere[p];
-    const int32_t keep = reserve(p);
-    const int32_t cash = S.Cash;
+    const int64_t keep = reserve(p);
+    const int64_t cash = S.Cash;
     Plan plan;
 
     if (share_sale(p, w, plan)) return plan;
@@ -231,7 +240,7 @@ Plan next_plan(int p, const PriceWatch& w) {
 
     const int square = S.NPos;
     if (S.F == 0 && buyable(square) && GateInfo[square].Spiller == -1) {
-        const int32_t cost = price(square);
+        const int64_t cost = price(square);
         const bool for_group = !others_in_group(square, p);
         bool blocks = false;
         for (int q = 0; q < AntSpillere; ++q)
@@ -244,7 +253,7 @@ Plan next_plan(int p, const PriceWatch& w) {
     }
 
     if (may_build(p, square) && GateInfo[square].Hotell == 0 && building_pays(p, square)) {
-        const int32_t cost = GateInfo[square].Hutell;
+        const int64_t cost = GateInfo[square].Hutell;
         if (cash - cost >= keep) return Plan{Plan::Act::build};
         if (may_borrow(p, cost + keep - cash)) return borrow(cost + keep - cash);
     }
@@ -252,22 +261,23 @@ Plan next_plan(int p, const PriceWatch& w) {
     // Stocks seen climbing: spare cash, and when another player is well ahead while the
     // result stays far above the lower limit, a loan on top of it: a steep walk earns far
     // more than the interest, but a player in front need not take the risk.
-    int32_t spare = cash - keep;
+    int64_t spare = cash - keep;
     int32_t best_other = INT32_MIN;
     for (int q = 0; q < AntSpillere; ++q)
         if (q != p && active(q)) best_other = std::max(best_other, Spillere[q].Resultat);
     if (int64_t{best_other} > int64_t{S.Resultat} + share_loan_lead &&
         int64_t{S.Resultat} - NGrense > share_loan_margin)
-        spare += std::max<int32_t>(0, share_loan_cap - S.Laan);
+        spare += std::max<int64_t>(0, share_loan_cap - int64_t{S.Laan});
     if (share_purchase(p, w, spare, plan)) {
         aksjer a = Aksjer[plan.type];
-        const int32_t cost = a.pris(plan.count);
+        const int64_t cost = a.pris(plan.count);
         if (cost > cash - keep) return borrow(cost - cash + keep);
         return plan;
     }
 
     if (S.Laan > 0 && cash - keep >= 1000)
-        return Plan{Plan::Act::pay_back, std::min(cash - keep, S.Laan), 0, 0};
+        return Plan{Plan::Act::pay_back,
+                    static_cast<int32_t>(std::min<int64_t>(cash - keep, S.Laan)), 0, 0};
 
     return Plan{};
 }
