@@ -200,7 +200,7 @@ std::string state_json(const pc::Machine& m) {
     return j.dump(1) + "\n";
 }
 
-bool write_screenshot(const pc::Machine& m, const std::string& path) {
+std::string write_screenshot(const pc::Machine& m, const std::string& path) {
     const pc::Vga& vga = m.vga;
     if (vga.is_text()) {
         pc::Renderer r;

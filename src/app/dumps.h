@@ -15,7 +15,8 @@ namespace app {
 std::string screen_text(const pc::Machine& m);
 // The game's globals and the machine's screen state.
 std::string state_json(const pc::Machine& m);
-// Graphics modes as indexed PNG with the DAC as palette; text modes as RGB.
-bool write_screenshot(const pc::Machine& m, const std::string& path);
+// Graphics modes as indexed PNG with the DAC as palette; text modes as RGB. Written whole
+// or not at all; empty when done, else why not ("FILE: reason").
+std::string write_screenshot(const pc::Machine& m, const std::string& path);
 
 } // namespace app

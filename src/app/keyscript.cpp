@@ -1,9 +1,15 @@
 // Key notation: parsing scripts and writing the tokens of a recording.
 #include "app/keyscript.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "pc/cp865.h"
 
@@ -49,6 +55,19 @@ std::optional<Key> named(std::string_view name) {
             return Key{static_cast<uint8_t>(v), 0, false};
     }
     return std::nullopt;
+}
+
+// A name as an error message quotes it: a long one cut short after a few characters (never
+// inside a UTF-8 character), so that a megabyte of "<aaaa..." makes no megabyte message.
+std::string quoted_name(std::string_view name) {
+    constexpr int shown = 20;
+    std::size_t end = 0;
+    for (int chars = 0; end < name.size(); ++end) {
+        if ((static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) continue;
+        if (chars++ == shown) break;
+    }
+    if (end == name.size()) return std::string(name);
+    return std::string(name.substr(0, end)) + "...";
 }
 
 bool is_self_typing(unsigned char c) {
@@ -105,9 +124,10 @@ bool parse_key_script(std::string_view text, KeyScript& out, KeyScriptError& err
             while (i < text.size() && text[i] != '\n')
                 ++i;
         } else if (c == '<') {
-            const std::size_t close = text.find('>', i);
-            const std::size_t nl = text.find('\n', i);
-            if (close == std::string_view::npos || close > nl)
+            // The name ends at the first '>' or line end; the scan goes no further, and the
+            // parse goes on after it, so a line of a million keys is read once.
+            const std::size_t close = text.find_first_of(">\n", i + 1);
+            if (close == std::string_view::npos || text[close] != '>')
                 return fail(i, "unterminated key name (missing '>')");
             const std::string_view name = text.substr(i + 1, close - i - 1);
             if (name == "ahead") {
@@ -115,7 +135,7 @@ bool parse_key_script(std::string_view text, KeyScript& out, KeyScriptError& err
                 ahead = true;
             } else {
                 auto k = named(name);
-                if (!k) return fail(i, "unknown key <" + std::string(name) + ">");
+                if (!k) return fail(i, "unknown key <" + quoted_name(name) + ">");
                 k->ahead = ahead;
                 ahead = false;
                 out.keys.push_back(*k);
@@ -193,8 +213,82 @@ std::string key_script_header(uint32_t seed, bool input_comfort) {
     return out;
 }
 
-std::function<void(const Key&)> key_writer(std::FILE* out) {
-    return [out, on_line = 0](const Key& k) mutable {
+Recording::~Recording() {
+    close();
+}
+
+bool Recording::open(const std::string& path, std::string& error) {
+    close();
+    path_ = path;
+    final_note_.clear();
+    constexpr int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
+    // Made anew when nothing is there, so that a recording that comes to nothing can be
+    // taken away again; what was there (a file, /dev/stdout, a pipe) is only written.
+    fd_ = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    made_ = fd_ >= 0;
+    if (fd_ < 0 && errno == EEXIST) fd_ = ::open(path.c_str(), flags | O_TRUNC);
+    // A link to a file not yet there.
+    if (fd_ < 0 && errno == ENOENT) fd_ = ::open(path.c_str(), flags | O_CREAT | O_TRUNC, 0666);
+    if (fd_ < 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void Recording::write(std::string_view text) {
+    std::size_t done = 0;
+    while (fd_ >= 0 && done < text.size()) {
+        const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            const bool remove = empty_and_own();
+            ::close(fd_);
+            fd_ = -1;
+            stop(error, remove);
+            std::fprintf(stderr, "brakvik: cannot write %s: %s; the game plays on unrecorded\n",
+                         path_.c_str(), std::strerror(error));
+            return;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void Recording::close() {
+    if (fd_ < 0) return;
+    const bool remove = empty_and_own();
+    const int closed = ::close(fd_);
+    const int error = errno;
+    fd_ = -1;
+    if (closed != 0)
+        stop(error, remove);
+    else if (remove) // a run that ended before its first line (a front end refused)
+        ::unlink(path_.c_str());
+}
+
+// Only the file made here, still at its name and still a regular file, never a device.
+bool Recording::empty_and_own() const {
+    struct stat at_fd {};
+    struct stat at_name {};
+    return made_ && fd_ >= 0 && ::fstat(fd_, &at_fd) == 0 && S_ISREG(at_fd.st_mode) &&
+           at_fd.st_size == 0 && ::lstat(path_.c_str(), &at_name) == 0 &&
+           at_name.st_dev == at_fd.st_dev && at_name.st_ino == at_fd.st_ino;
+}
+
+void Recording::stop(int error, bool remove) {
+    // A file of this program's own with nothing in it is no recording.
+    const bool removed = remove && ::unlink(path_.c_str()) == 0;
+    final_note_ = "cannot write " + path_ + ": " + std::strerror(error) + "; " +
+                  (removed ? "nothing was recorded, and the empty file is removed"
+                           : "the recording stopped there");
+}
+
+namespace {
+
+// Each key's notation, typed-ahead keys marked, a line per Enter.
+template <typename Write> std::function<void(const Key&)> key_lines(Write write) {
+    return [write, on_line = 0](const Key& k) mutable {
         const std::string token = key_token(k);
         if (token.empty()) return;
         std::string text = k.ahead ? "<ahead>" + token : token;
@@ -205,9 +299,21 @@ std::function<void(const Key&)> key_writer(std::FILE* out) {
         } else {
             text += ' ';
         }
+        write(text);
+    };
+}
+
+} // namespace
+
+std::function<void(const Key&)> key_writer(std::FILE* out) {
+    return key_lines([out](const std::string& text) {
         std::fputs(text.c_str(), out);
         std::fflush(out);
-    };
+    });
+}
+
+std::function<void(const Key&)> key_writer(Recording& out) {
+    return key_lines([&out](const std::string& text) { out.write(text); });
 }
 
 } // namespace app

@@ -3,9 +3,9 @@
 #include "app/run.h"
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "app/data_dir.h"
 #include "app/dumps.h"
@@ -15,6 +15,7 @@
 #include "app/state_storage.h"
 #include "app/state_dir.h"
 #include "brakvik.h"
+#include "files/safe_file.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/random.h"
@@ -26,19 +27,24 @@ namespace {
 
 constexpr int usage_status = 2;
 
-bool read_file(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return !in.bad();
+// Far beyond any game's keys; a device that never ends (/dev/zero) is refused at this size
+// instead of filling the memory. A player may name a pipe, so it is read as a stream.
+constexpr std::size_t max_script_mb = 64;
+
+// Empty when the script at `path` was read whole into `out`, else why not.
+std::string read_script(const std::string& path, std::vector<uint8_t>& out) {
+    files::ReadResult r = files::read_file(path, max_script_mb << 20, files::Accept::stream);
+    if (r.status == files::ReadStatus::too_large)
+        return "more than the " + std::to_string(max_script_mb) + " MB a key script may have";
+    if (r.status != files::ReadStatus::ok) return r.error;
+    out = std::move(r.bytes);
+    return {};
 }
 
-bool write_text(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    return static_cast<bool>(out);
+// A dump or screenshot is written whole or not at all; a failure is said, and the game's
+// status stays what it was.
+void say_unwritten(const std::string& error) {
+    if (!error.empty()) std::fprintf(stderr, "brakvik: cannot write %s\n", error.c_str());
 }
 
 // A player at a window or a terminal starts every throw with an empty keyboard: what was
@@ -69,11 +75,12 @@ std::optional<KeeperOptions> keeper_options(const Options& o, Video video) {
 int run(const Options& o) {
     KeyScript script;
     if (!o.keys_file.empty()) {
-        std::string text;
-        if (!read_file(o.keys_file, text)) {
-            std::fprintf(stderr, "brakvik: cannot read %s\n", o.keys_file.c_str());
+        std::vector<uint8_t> bytes;
+        if (const std::string why = read_script(o.keys_file, bytes); !why.empty()) {
+            std::fprintf(stderr, "brakvik: cannot read %s: %s\n", o.keys_file.c_str(), why.c_str());
             return usage_status;
         }
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         KeyScriptError err;
         if (!parse_key_script(text, script, err)) {
             std::fprintf(stderr, "brakvik: %s:%d:%d: %s\n", o.keys_file.c_str(), err.line,
@@ -83,11 +90,11 @@ int run(const Options& o) {
     }
     const uint32_t seed = o.seed ? *o.seed : script.seed ? *script.seed : pc::clock_seed();
 
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> recording(nullptr, std::fclose);
+    Recording recording;
     if (!o.record_file.empty()) {
-        recording.reset(std::fopen(o.record_file.c_str(), "w"));
-        if (!recording) {
-            std::fprintf(stderr, "brakvik: cannot write %s\n", o.record_file.c_str());
+        std::string error;
+        if (!recording.open(o.record_file, error)) {
+            std::fprintf(stderr, "brakvik: cannot write %s\n", error.c_str());
             return usage_status;
         }
     }
@@ -127,12 +134,11 @@ int run(const Options& o) {
         dos::set_current_dir(data_dir);
         m.set_fixed_seed(seed);
         m.set_input_comfort(input_comfort);
-        if (recording) {
-            std::fputs(key_script_header(seed, input_comfort).c_str(), recording.get());
-            std::fflush(recording.get());
+        if (recording.recording()) {
+            recording.write(key_script_header(seed, input_comfort));
+            m.set_key_listener(key_writer(recording));
         }
         m.set_script(std::move(script.keys));
-        if (recording) m.set_key_listener(key_writer(recording.get()));
         fresh_keyboard_each_throw(video != Video::headless);
         if (keeper) {
             keeper->keep_computers(computers);
@@ -147,18 +153,21 @@ int run(const Options& o) {
         }
         if (keeper) keeper->uninstall();
         fresh_keyboard_each_throw(false);
-        if (!o.dump_screen_file.empty() && !write_text(o.dump_screen_file, screen_text(m)))
-            std::fprintf(stderr, "brakvik: cannot write %s\n", o.dump_screen_file.c_str());
-        if (!o.dump_state_file.empty() && !write_text(o.dump_state_file, state_json(m)))
-            std::fprintf(stderr, "brakvik: cannot write %s\n", o.dump_state_file.c_str());
-        if (!o.screenshot_file.empty() && !write_screenshot(m, o.screenshot_file))
-            std::fprintf(stderr, "brakvik: cannot write %s\n", o.screenshot_file.c_str());
+        if (!o.dump_screen_file.empty())
+            say_unwritten(files::write_output_file(o.dump_screen_file, screen_text(m)));
+        if (!o.dump_state_file.empty())
+            say_unwritten(files::write_output_file(o.dump_state_file, state_json(m)));
+        if (!o.screenshot_file.empty()) say_unwritten(write_screenshot(m, o.screenshot_file));
+        recording.close();
         last_words = m.stdout_on_screen();
         dos::bind(nullptr);
     }
     frigjoer_blokker();
     leave_frontend(video, fe, status, last_words,
                    keeper ? keeper->final_note() : std::string());
+    // Said during the game too, where a window or a terminal may have hidden it.
+    if (!recording.final_note().empty())
+        std::fprintf(stderr, "brakvik: %s\n", recording.final_note().c_str());
     return status;
 }
 

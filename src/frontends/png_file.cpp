@@ -1,32 +1,46 @@
-// PNG output through libpng.
+// PNG output through libpng, encoded in memory and written as one file.
 #include "png_file.h"
 
 #include <png.h>
 
-#include <cstdio>
+#include <new>
 #include <vector>
+
+#include "files/safe_file.h"
 
 namespace frontends {
 
 namespace {
 
-bool write_rows(const std::string& path, int width_px, int height_px, int colour_type,
-                const uint8_t* palette_rgb, const std::vector<uint8_t>& pixels, int bytes_per_px) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+void append(png_structp png, png_bytep data, png_size_t size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bool kept = true;
+    try {
+        out->insert(out->end(), data, data + size);
+    } catch (const std::bad_alloc&) {
+        kept = false;
+    }
+    // Outside the handler: png_error leaves by longjmp.
+    if (!kept) png_error(png, "out of memory");
+}
+
+void flush_nothing(png_structp) {}
+
+// The PNG of the rows into `out`; false when libpng gave up (it said why on standard error).
+// Nothing here may need a destructor: an error leaves by longjmp.
+bool encode(std::vector<uint8_t>& out, int width_px, int height_px, int colour_type,
+            const uint8_t* palette_rgb, const uint8_t* pixels, int bytes_per_px) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
         return false;
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
         return false;
     }
-    png_init_io(png, f);
+    png_set_write_fn(png, &out, append, flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width_px), static_cast<png_uint_32>(height_px),
                  8, colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -38,28 +52,36 @@ bool write_rows(const std::string& path, int width_px, int height_px, int colour
     }
     png_write_info(png, info);
     for (int y = 0; y < height_px; ++y)
-        png_write_row(png, pixels.data() + static_cast<std::size_t>(y) * width_px * bytes_per_px);
+        png_write_row(png, pixels + static_cast<std::size_t>(y) * width_px * bytes_per_px);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    return true;
+}
+
+std::string write_rows(const std::string& path, int width_px, int height_px, int colour_type,
+                       const uint8_t* palette_rgb, const uint8_t* pixels, int bytes_per_px) {
+    std::vector<uint8_t> png;
+    if (!encode(png, width_px, height_px, colour_type, palette_rgb, pixels, bytes_per_px))
+        return path + ": the picture could not be encoded as PNG";
+    return files::write_output_file(path, png);
 }
 
 } // namespace
 
-bool write_png_rgb(const std::string& path, int width_px, int height_px, const uint32_t* argb) {
+std::string write_png_rgb(const std::string& path, int width_px, int height_px,
+                          const uint32_t* argb) {
     std::vector<uint8_t> rgb(static_cast<std::size_t>(width_px) * height_px * 3);
     for (std::size_t i = 0; i < rgb.size() / 3; ++i) {
         rgb[3 * i] = static_cast<uint8_t>(argb[i] >> 16);
         rgb[3 * i + 1] = static_cast<uint8_t>(argb[i] >> 8);
         rgb[3 * i + 2] = static_cast<uint8_t>(argb[i]);
     }
-    return write_rows(path, width_px, height_px, PNG_COLOR_TYPE_RGB, nullptr, rgb, 3);
+    return write_rows(path, width_px, height_px, PNG_COLOR_TYPE_RGB, nullptr, rgb.data(), 3);
 }
 
-bool write_png_indexed(const std::string& path, int width_px, int height_px, const uint8_t* indices,
-                       const uint8_t* palette_rgb) {
-    std::vector<uint8_t> px(indices, indices + static_cast<std::size_t>(width_px) * height_px);
-    return write_rows(path, width_px, height_px, PNG_COLOR_TYPE_PALETTE, palette_rgb, px, 1);
+std::string write_png_indexed(const std::string& path, int width_px, int height_px,
+                              const uint8_t* indices, const uint8_t* palette_rgb) {
+    return write_rows(path, width_px, height_px, PNG_COLOR_TYPE_PALETTE, palette_rgb, indices, 1);
 }
 
 } // namespace frontends

@@ -4,12 +4,20 @@
 
 namespace frontends {
 
-bool write_png_rgb(const std::string&, int, int, const uint32_t*) {
-    return false;
+namespace {
+
+std::string no_png(const std::string& path) {
+    return path + ": this build writes no PNG pictures";
 }
 
-bool write_png_indexed(const std::string&, int, int, const uint8_t*, const uint8_t*) {
-    return false;
+} // namespace
+
+std::string write_png_rgb(const std::string& path, int, int, const uint32_t*) {
+    return no_png(path);
+}
+
+std::string write_png_indexed(const std::string& path, int, int, const uint8_t*, const uint8_t*) {
+    return no_png(path);
 }
 
 } // namespace frontends

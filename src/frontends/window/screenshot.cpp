@@ -22,10 +22,14 @@ std::string screenshot_file_name() {
     return name;
 }
 
-std::string save_screenshot(const pc::Frame& frame) {
-    if (frame.width_px <= 0 || frame.height_px <= 0) return "";
+std::string save_screenshot(const pc::Frame& frame, std::string& error) {
+    if (frame.width_px <= 0 || frame.height_px <= 0) {
+        error = "a screenshot: no picture is shown yet";
+        return "";
+    }
     const std::string name = screenshot_file_name();
-    return write_png_rgb(name, frame.width_px, frame.height_px, frame.argb.data()) ? name : "";
+    error = write_png_rgb(name, frame.width_px, frame.height_px, frame.argb.data());
+    return error.empty() ? name : "";
 }
 
 } // namespace frontends

@@ -11,7 +11,8 @@ namespace frontends {
 // file of that name is already there.
 std::string screenshot_file_name();
 
-// Writes the frame under a fresh name; returns the name, or "" when it could not be written.
-std::string save_screenshot(const pc::Frame& frame);
+// Writes the frame under a fresh name; returns the name, or "" when it could not be written
+// and then `error` says what and why ("FILE: reason").
+std::string save_screenshot(const pc::Frame& frame, std::string& error);
 
 } // namespace frontends

@@ -227,10 +227,10 @@ struct WindowFrontend::Impl {
     }
 
     void take_screenshot() const {
-        const std::string name = save_screenshot(frame);
+        std::string error;
+        const std::string name = save_screenshot(frame, error);
         if (name.empty())
-            std::fprintf(stderr,
-                         "brakvik: could not write a screenshot in the current directory\n");
+            std::fprintf(stderr, "brakvik: cannot write %s\n", error.c_str());
         else
             std::fprintf(stderr, "brakvik: screenshot saved as %s\n", name.c_str());
     }
