@@ -1,13 +1,8 @@
-// Encoding, checking and applying the unfinished game's file, and its atomic replacement.
+// Encoding, checking and applying the unfinished game's file.
 #include "app/continue_file.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 
 namespace app {
@@ -269,62 +264,6 @@ Start apply_continue_file(const ContinueFile& f, pc::Machine& m) {
     for (int p = 0; p < 6; ++p)
         SpillerSlag[p] = b.kind[p] == 1 ? Spillerslag::maskin : Spillerslag::person;
     return b.where == Resume::menu ? Start::meny : Start::runde;
-}
-
-std::string replace_file(const std::string& dir, const std::string& name,
-                         std::span<const uint8_t> bytes) {
-    const std::string temp = dir + "/" + name + ".tmp";
-    const std::string path = dir + "/" + name;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return temp + ": " + std::strerror(errno);
-    std::size_t done = 0;
-    std::string error;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = temp + ": " + std::strerror(n < 0 ? errno : ENOSPC);
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (error.empty() && ::fsync(fd) != 0) error = temp + ": " + std::strerror(errno);
-    if (::close(fd) != 0 && error.empty()) error = temp + ": " + std::strerror(errno);
-    if (error.empty() && std::rename(temp.c_str(), path.c_str()) != 0)
-        error = path + ": " + std::strerror(errno);
-    if (!error.empty()) {
-        ::unlink(temp.c_str());
-        return error;
-    }
-    // The rename itself is on disk only once the folder is.
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return {};
-}
-
-std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::vector<uint8_t> bytes;
-    uint8_t buf[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int e = errno;
-            ::close(fd);
-            errno = e;
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), buf, buf + n);
-        if (bytes.size() > (1u << 20)) break; // no kept game is this large; enough to refuse it
-    }
-    ::close(fd);
-    return bytes;
 }
 
 } // namespace app

@@ -79,13 +79,4 @@ Start apply_continue_file(const ContinueFile& f, pc::Machine& m);
 // CRC-32 as zlib computes it.
 uint32_t crc32_of(std::span<const uint8_t> bytes);
 
-// Replaces dir/name with `bytes` so that a crash or a power cut at any moment leaves either
-// the old file or the new one: a temporary file in the same folder, fsync, rename, fsync of
-// the folder. Empty when done, else why not.
-std::string replace_file(const std::string& dir, const std::string& name,
-                         std::span<const uint8_t> bytes);
-
-// The whole file, or nothing when it cannot be read (errno tells why).
-std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path);
-
 } // namespace app

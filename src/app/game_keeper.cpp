@@ -1,97 +1,166 @@
-// The keeper's hooks into the game, the question after the help pages, and the notes.
+// The keeper's hooks into the game, the folder's lock and its questions, and the notes.
 #include "app/game_keeper.h"
 
-#include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <thread>
 
 #include "app/state_dir.h"
+#include "files/safe_file.h"
 #include "pc/dos.h"
 
 namespace app {
 
-GameKeeper::GameKeeper(KeeperOptions o) : o_(std::move(o)) {}
+namespace {
 
-GameKeeper::~GameKeeper() {
-    uninstall();
+// Far more than any kept game or saved game; enough to refuse anything larger unread.
+constexpr std::size_t max_kept_bytes = 64 * 1024;
+
+std::string read_problem(const files::ReadResult& r) {
+    return r.status == files::ReadStatus::too_large ? "too long" : r.error;
 }
+
+// An extended key's second byte read too: neither is an answer.
+int answer_key() {
+    const int c = dos::getch();
+    if (c == 0) {
+        dos::getch();
+        return 0;
+    }
+    return c;
+}
+
+// Waits about `ms` of real time. The game's own delay shows the screen meanwhile and lets a
+// closed window end the program, but takes no time at all where the clock is virtual.
+void pause_real(unsigned ms) {
+    const auto start = std::chrono::steady_clock::now();
+    dos::delay(ms);
+#ifndef __EMSCRIPTEN__
+    const auto left = std::chrono::milliseconds(ms) - (std::chrono::steady_clock::now() - start);
+    if (left > std::chrono::milliseconds(0)) std::this_thread::sleep_for(left);
+#else
+    (void)start;
+#endif
+}
+
+} // namespace
+
+GameKeeper::GameKeeper(KeeperOptions o) : o_(std::move(o)) {}
 
 bool GameKeeper::prepare(std::string& error) {
     if (o_.load_file) {
-        const auto bytes = read_whole_file(*o_.load_file);
-        if (!bytes) {
-            error = "cannot read " + *o_.load_file + ": " + std::strerror(errno);
+        const files::ReadResult r =
+            files::read_file(*o_.load_file, max_kept_bytes, files::Accept::stream);
+        if (r.status != files::ReadStatus::ok) {
+            error = "cannot read " + *o_.load_file + ": " + read_problem(r);
             return false;
         }
         ContinueFile f;
-        if (const std::string why = read_continue_file(*bytes, false, f); !why.empty()) {
+        if (const std::string why = read_continue_file(r.bytes, false, f); !why.empty()) {
             error = "cannot go on from " + *o_.load_file + ": " + why;
             return false;
         }
         load_ = std::move(f);
+        // A headless run in the player's own folder plays the loaded game without keeping it.
+        if (o_.load_over == LoadOver::never) return true;
+    }
+    if (o_.dir.empty()) {
+        cannot_keep("no state folder (neither XDG_STATE_HOME nor HOME is an absolute path)");
         return true;
     }
-    if (o_.begin == Begin::fresh) return true;
-    const auto bytes = read_whole_file(path());
-    if (!bytes) {
-        if (errno != ENOENT)
-            std::fprintf(stderr, "brakvik: cannot read %s: %s\n", path().c_str(),
-                         std::strerror(errno));
-        else if (o_.begin == Begin::resume)
+    if (const std::string why = make_state_dir(o_.dir); !why.empty()) {
+        cannot_keep(why);
+        return true;
+    }
+    std::string why;
+    switch (lock_.try_lock(o_.dir, holder_, why)) {
+    case StateLock::Result::held:
+        keeping_ = true;
+        clear_leftovers();
+        break;
+    case StateLock::Result::busy:
+        // Its game is not ours to read or write; the player is asked before the help pages.
+        busy_ = true;
+        std::fprintf(stderr, "brakvik: the game kept in %s is being played by %s\n",
+                     o_.dir.c_str(), holder_.c_str());
+        return true;
+    case StateLock::Result::failed:
+        cannot_keep(why);
+        break;
+    }
+    read_kept();
+    return true;
+}
+
+void GameKeeper::read_kept() {
+    const bool wanted = o_.load_file ? o_.load_over == LoadOver::ask : o_.begin != Begin::fresh;
+    if (!wanted) return;
+    const files::ReadResult r = files::read_file(path(), max_kept_bytes, files::Accept::regular);
+    if (r.status == files::ReadStatus::missing) {
+        if (o_.begin == Begin::resume && !o_.load_file)
             std::fprintf(stderr, "brakvik: no unfinished game in %s; a new game starts\n",
                          o_.dir.c_str());
-        return true;
+        return;
     }
     ContinueFile f;
-    if (const std::string why = read_continue_file(*bytes, true, f); !why.empty()) {
+    std::string why = r.status == files::ReadStatus::ok ? read_continue_file(r.bytes, true, f)
+                                                         : read_problem(r);
+    if (!why.empty()) {
+        // Kept aside for the player to look at, and out of the way of the game to come; only
+        // the folder's keeper moves anything in it.
         const std::string bad = path() + ".bad";
-        const bool moved = std::rename(path().c_str(), bad.c_str()) == 0;
-        if (moved && after_change) after_change(bad);
+        const bool moved = keeping_ && std::rename(path().c_str(), bad.c_str()) == 0;
+        if (moved) changed(bad);
         std::fprintf(stderr, "brakvik: %s cannot be read (%s); %s, a new game starts\n",
-                     path().c_str(), why.c_str(),
-                     moved ? ("moved to " + bad).c_str() : "left as it is");
-        bad_note_ = "Kept game unreadable (" + why + "), moved to continue.sav.bad";
-        return true;
+                     path().c_str(), why.c_str(), moved ? ("moved to " + bad).c_str() : "left as it is");
+        bad_note_ = "Kept game unreadable (" + why + "), " +
+                    (moved ? "moved to continue.sav.bad" : "left as it is");
+        if (bad_note_.size() > 74) bad_note_.resize(74);
+        return;
     }
-    (o_.begin == Begin::resume ? load_ : kept_) = std::move(f);
-    return true;
+    if (o_.begin == Begin::resume && !o_.load_file)
+        load_ = std::move(f);
+    else
+        kept_ = std::move(f);
 }
 
 void GameKeeper::install(pc::Machine& m) {
     m_ = &m;
-    runde_kroker.push_back([this] {
+    hooks_.push_back(Hook::add<void>(runde_kroker, [this] {
         ++throws_;
         keep(Resume::throw_start);
-    });
-    meny_kroker.push_back([this] { keep(Resume::menu); });
-    foer_hjelp_krok = [this]() -> std::optional<Start> {
-        if (!load_) return std::nullopt;
-        return go_on(*load_);
-    };
-    etter_hjelp_krok = [this] {
+    }));
+    hooks_.push_back(Hook::add<void>(meny_kroker, [this] { keep(Resume::menu); }));
+    hooks_.push_back(
+        Hook::set<std::optional<Start>>(foer_hjelp_krok, [this] { return before_help(); }));
+    hooks_.push_back(Hook::set<Start>(etter_hjelp_krok, [this] {
         if (kept_ && ask(*kept_)) return go_on(*kept_);
         return Start::ny;
-    };
-    if (!bad_note_.empty()) inngang_krok = [this] { entry_note(); };
-    slutt_krok = [this] { forget(); };
+    }));
+    hooks_.push_back(Hook::set<void>(inngang_krok, [this] {
+        if (!bad_note_.empty()) entry_note();
+    }));
+    hooks_.push_back(Hook::set<void>(slutt_krok, [this] { forget(); }));
 }
 
 void GameKeeper::uninstall() {
-    if (!m_) return;
-    // Ours are the last ones added (install comes after the other hooks, uninstall before).
-    runde_kroker.pop_back();
-    meny_kroker.pop_back();
-    foer_hjelp_krok = nullptr;
-    etter_hjelp_krok = nullptr;
-    inngang_krok = nullptr;
-    slutt_krok = nullptr;
+    hooks_.clear();
     m_ = nullptr;
+}
+
+std::optional<Start> GameKeeper::before_help() {
+    if (busy_) settle_busy();
+    if (!load_) return std::nullopt;
+    if (keeping_ && kept_ && o_.load_file && !ask_load_over(*kept_)) keeping_ = false;
+    kept_.reset();
+    return go_on(*load_);
 }
 
 Start GameKeeper::go_on(const ContinueFile& f) {
     const Start where = apply_continue_file(f, *m_);
-    if (computers_ && f.port) computers_->read_notes(f.port->computers.data());
+    if (o_.computers && f.port) o_.computers->read_notes(f.port->computers.data());
     // The pass it goes on at counts itself again.
     throws_ = f.port ? f.port->throws : 0;
     if (where == Start::runde && throws_ > 0) --throws_;
@@ -99,27 +168,29 @@ Start GameKeeper::go_on(const ContinueFile& f) {
 }
 
 void GameKeeper::keep(Resume where) {
-    PortBlock b = port_block_now(*m_, where, static_cast<int64_t>(std::time(nullptr)));
-    b.throws = throws_;
-    if (computers_) computers_->write_notes(b.computers.data());
-    std::string error = make_state_dir(o_.dir);
-    if (error.empty()) error = replace_file(o_.dir, file_name, continue_file_bytes(b));
-    if (error.empty()) {
-        if (after_change) after_change(path());
+    if (!keeping_) return;
+    if (lock_.lost()) {
+        keeping_ = false;
+        cannot_keep("the game was taken over by another tab");
         return;
     }
-    if (said_cannot_keep_) return;
-    said_cannot_keep_ = true;
-    final_note_ = "The game could not be kept: " + error;
-    std::fprintf(stderr, "brakvik: cannot keep the game (it plays on): %s\n", error.c_str());
+    PortBlock b = port_block_now(*m_, where, static_cast<int64_t>(std::time(nullptr)));
+    b.throws = throws_;
+    if (o_.computers) o_.computers->write_notes(b.computers.data());
+    const std::vector<uint8_t> bytes = continue_file_bytes(b);
+    if (const std::string error = files::replace_file(path(), bytes); !error.empty()) {
+        cannot_keep(error);
+        return;
+    }
+    changed(path());
 }
 
-bool GameKeeper::ask(const ContinueFile& f) {
+void GameKeeper::show_kept(const ContinueFile& f, const char* title) {
     const SavedGameSummary& s = f.summary;
     dos::textattr(46);
     dos::clrscr();
     dos::gotoxy(10, 5);
-    dos::cputs("An unfinished game was kept.");
+    dos::cputs(title);
     dos::gotoxy(10, 7);
     dos::cputs("Players: ");
     for (int p = 0; p < s.players; ++p) {
@@ -134,15 +205,89 @@ bool GameKeeper::ask(const ContinueFile& f) {
     dos::cprintf("Throw %lu, kept %s.", static_cast<unsigned long>(f.port ? f.port->throws : 0),
                  when);
     dos::gotoxy(10, 10);
+}
+
+bool GameKeeper::ask(const ContinueFile& f) {
+    show_kept(f, "An unfinished game was kept.");
     dos::cputs("Go on with it (Y/N)? ");
     for (;;) {
-        const int c = dos::getch();
-        if (c == 0) {
-            dos::getch(); // an extended key is neither
-            continue;
-        }
+        const int c = answer_key();
         if (c == 'y' || c == 'Y') return true;
         if (c == 'n' || c == 'N') return false;
+    }
+}
+
+bool GameKeeper::ask_load_over(const ContinueFile& kept) {
+    show_kept(kept, "An unfinished game is kept in this folder.");
+    dos::cputs("Keep the loaded game in its place (Y/N)? ");
+    for (;;) {
+        const int c = answer_key();
+        if (c == 'y' || c == 'Y') return true;
+        if (c == 'n' || c == 'N') return false;
+    }
+}
+
+void GameKeeper::settle_busy() {
+    busy_ = false;
+    dos::textattr(46);
+    dos::clrscr();
+    dos::gotoxy(10, 5);
+    dos::cputs("The game kept in this folder is being played");
+    dos::gotoxy(10, 6);
+    dos::cprintf("by another Brakvik (%s).", holder_.c_str());
+    dos::gotoxy(10, 8);
+    dos::cputs("P  Play without keeping this game");
+    dos::gotoxy(10, 9);
+    dos::cputs("W  Wait until the other game ends");
+    const bool can_take = lock_.can_take_over();
+    if (can_take) {
+        dos::gotoxy(10, 10);
+        dos::cputs("T  Take the game over");
+    }
+    for (;;) {
+        const int c = answer_key();
+        if (c == 'p' || c == 'P') return;
+        if (c == 'w' || c == 'W') break;
+        if (can_take && (c == 't' || c == 'T')) {
+            lock_.take_over();
+            break;
+        }
+    }
+    dos::gotoxy(10, 12);
+    dos::cputs("Waiting... (P: play without keeping)");
+    for (;;) {
+        std::string why;
+        switch (lock_.try_lock(o_.dir, holder_, why)) {
+        case StateLock::Result::held:
+            keeping_ = true;
+            clear_leftovers();
+            read_kept();
+            return;
+        case StateLock::Result::failed:
+            cannot_keep(why);
+            read_kept();
+            return;
+        case StateLock::Result::busy:
+            break;
+        }
+        if (dos::kbhit()) {
+            const int c = answer_key();
+            if (c == 'p' || c == 'P') return;
+        }
+        pause_real(250);
+    }
+}
+
+void GameKeeper::clear_leftovers() const {
+    // The lock's holder is the folder's only writer, so a temporary file found now was left
+    // by a program that ended while writing it.
+    namespace fs = std::filesystem;
+    const std::string prefix = std::string(file_name) + ".tmp-";
+    std::error_code ec;
+    for (fs::directory_iterator it(o_.dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code gone;
+        if (name.compare(0, prefix.size(), prefix) == 0) fs::remove(it->path(), gone);
     }
 }
 
@@ -152,7 +297,20 @@ void GameKeeper::entry_note() {
 }
 
 void GameKeeper::forget() {
-    if (std::remove(path().c_str()) == 0 && after_change) after_change(path());
+    if (!keeping_ || lock_.lost()) return;
+    if (std::remove(path().c_str()) == 0) changed(path());
+}
+
+void GameKeeper::cannot_keep(const std::string& why) {
+    keeping_ = false;
+    if (said_cannot_keep_) return;
+    said_cannot_keep_ = true;
+    final_note_ = "The game could not be kept: " + why;
+    std::fprintf(stderr, "brakvik: cannot keep the game (it plays on): %s\n", why.c_str());
+}
+
+void GameKeeper::changed(const std::string& file) const {
+    if (o_.after_change) o_.after_change(file);
 }
 
 } // namespace app

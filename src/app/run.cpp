@@ -59,14 +59,16 @@ void fresh_keyboard_each_throw(bool on) {
 }
 
 // Headless runs (tests, replays) are kept only when asked to, so that they never touch the
-// player's own state folder.
+// player's own state folder; a game loaded there is kept only in a folder named for it.
 std::optional<KeeperOptions> keeper_options(const Options& o, Video video) {
+    const bool headless = video == Video::headless;
     const bool asked = o.state_dir || o.resume || o.load_file;
-    if (video == Video::headless && !asked) return std::nullopt;
+    if (headless && !asked) return std::nullopt;
     KeeperOptions k;
     k.dir = state_dir(o.state_dir);
     k.begin = o.resume ? Begin::resume : o.fresh ? Begin::fresh : Begin::ask;
     k.load_file = o.load_file;
+    k.load_over = !headless ? LoadOver::ask : o.state_dir ? LoadOver::replace : LoadOver::never;
     return k;
 }
 
@@ -112,8 +114,12 @@ int run(const Options& o) {
     const bool input_comfort =
         o.keys_file.empty() ? video != Video::headless : script.input_comfort;
 
+    players::Computers computers;
     std::unique_ptr<GameKeeper> keeper;
     if (auto k = keeper_options(o, video)) {
+        k->computers = &computers;
+        // In a browser the state folder is storage of the page's, written out on each change.
+        k->after_change = [](const std::string&) { state_files_changed(); };
         keeper = std::make_unique<GameKeeper>(std::move(*k));
         std::string error;
         if (!keeper->prepare(error)) {
@@ -126,7 +132,6 @@ int run(const Options& o) {
     std::string last_words;
     {
         pc::Machine m(*fe);
-        players::Computers computers;
         m.set_key_source(&computers);
         // Headless runs are for scripts and tests: no one to follow the computers there.
         m.set_source_pause_ms(video == Video::headless ? 0 : static_cast<uint32_t>(o.cpu_delay_ms));
@@ -140,12 +145,7 @@ int run(const Options& o) {
         }
         m.set_script(std::move(script.keys));
         fresh_keyboard_each_throw(video != Video::headless);
-        if (keeper) {
-            keeper->keep_computers(computers);
-            // In a browser the state folder is storage of the page's, written out on each change.
-            keeper->after_change = [](const std::string&) { state_files_changed(); };
-            keeper->install(m);
-        }
+        if (keeper) keeper->install(m);
         try {
             brakvik();
         } catch (const pc::ProgramExit& e) {

@@ -21,13 +21,16 @@ std::string state_dir(const std::optional<std::string>& option) {
 
 std::string make_state_dir(const std::string& dir) {
     namespace fs = std::filesystem;
-    if (dir.empty()) return "no state folder (neither XDG_STATE_HOME nor HOME is set)";
+    if (dir.empty()) return "no state folder";
     std::error_code ec;
     if (fs::is_directory(dir, ec)) return {};
     fs::path made;
     for (const fs::path& part : fs::path(dir)) {
         made /= part;
         if (fs::is_directory(made, ec)) continue;
+        // Something else by that name: making a folder there can only fail, and "File
+        // exists" would not say why.
+        if (fs::exists(fs::symlink_status(made, ec))) return made.string() + ": not a folder";
         if (!fs::create_directory(made, ec) && ec) return made.string() + ": " + ec.message();
         fs::permissions(made, fs::perms::owner_all, fs::perm_options::replace, ec);
     }

@@ -27,6 +27,7 @@
 
 #include "app/continue_file.h"
 #include "app/keyscript.h"
+#include "files/safe_file.h"
 
 extern char** environ;
 
@@ -99,12 +100,13 @@ struct Ending {
 
 // The kept file as the program will read it; fails the run when it does not load.
 bool kept(const fs::path& state, app::ContinueFile& f, std::string& why) {
-    const auto bytes = app::read_whole_file((state / "continue.sav").string());
-    if (!bytes) {
+    const files::ReadResult r =
+        files::read_file((state / "continue.sav").string(), 1 << 20, files::Accept::regular);
+    if (r.status != files::ReadStatus::ok) {
         why = "no continue.sav";
         return false;
     }
-    why = app::read_continue_file(*bytes, true, f);
+    why = app::read_continue_file(r.bytes, true, f);
     return why.empty();
 }
 

@@ -205,10 +205,11 @@ GameResult play_game(uint64_t seed, const std::string& data_dir, const GameLimit
         typing.computers() = players::Computers{};
         std::optional<app::GameKeeper> keeper;
         if (limits.kill_per_million) {
-            keeper.emplace(app::KeeperOptions{limits.state_dir,
-                                              resume ? app::Begin::resume : app::Begin::fresh,
-                                              std::nullopt});
-            keeper->keep_computers(typing.computers());
+            app::KeeperOptions o;
+            o.dir = limits.state_dir;
+            o.begin = resume ? app::Begin::resume : app::Begin::fresh;
+            o.computers = &typing.computers();
+            keeper.emplace(std::move(o));
             std::string error;
             if (!keeper->prepare(error) || std::filesystem::exists(kept + ".bad")) {
                 r.faults.push_back("the kept game does not load " + error);

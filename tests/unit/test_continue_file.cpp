@@ -1,5 +1,5 @@
 // The unfinished game's file: a round trip through the game state and the machine, every
-// kind of bad file refused with its reason, the state folder's rule, and the atomic replace.
+// kind of bad file refused with its reason, and the state folder's rule.
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -372,25 +372,6 @@ TEST(StateDir, FollowsTheXdgRulesAndTheOption) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(app::state_dir(c.option, c.xdg, c.home), c.want) << c.want;
-}
-
-TEST(ReplaceFile, LeavesTheWholeNewFileOrSaysWhy) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("brakvik-keep-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    EXPECT_EQ(app::make_state_dir((dir / "a/b").string()), "");
-    const std::string d = (dir / "a/b").string();
-    EXPECT_EQ(fs::status(d).permissions() & fs::perms::all, fs::perms::owner_all);
-    for (const Bytes& content : {Bytes(10904, 1), Bytes{2, 3}}) {
-        ASSERT_EQ(app::replace_file(d, "continue.sav", content), "");
-        EXPECT_EQ(app::read_whole_file(d + "/continue.sav"), content);
-        EXPECT_FALSE(fs::exists(d + "/continue.sav.tmp"));
-    }
-    // A folder under a file can neither be made nor written.
-    const std::string under_file = d + "/continue.sav/x";
-    EXPECT_NE(app::make_state_dir(under_file), "");
-    EXPECT_NE(app::replace_file(under_file, "continue.sav", Bytes{1}), "");
-    fs::remove_all(dir);
 }
 
 } // namespace

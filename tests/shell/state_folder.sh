@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The state folder against other programs and planted files, through the real program: a
+# folder kept by another program (play without keeping, or wait), links, FIFOs and leftovers
+# at the folder's names, --load and the player's folder, and folders that are no folders.
+set -u
+brakvik=$1 data=$2
+work=$(mktemp -d)
+holder=
+trap '[[ -n $holder ]] && kill "$holder" 2>/dev/null; [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"' EXIT
+fail=0
+bad() { echo "FAIL: $*"; fail=1; }
+# play NAME KEYS [OPTIONS...]: a headless run, stopped if it hangs; status in $status.
+play() {
+  local name=$1 keys=$2
+  shift 2
+  printf '%s' "$keys" >"$work/$name.keys"
+  timeout 60 "$brakvik" --video=headless --data="$data" --keys="$work/$name.keys" \
+    --dump-screen="$work/$name.screen" "$@" >/dev/null 2>"$work/$name.err"
+  status=$?
+}
+opening='# brakvik keys seed=5
+<Space><Space>1000000<Enter>-500000<Enter>Ann<Enter>Bob<Enter><Enter>'
+quit='<F10><F10><Space>'
+# hold DIR SECONDS: another program holds DIR's lock for that long (from now on).
+hold() {
+  rm -f "$work/held"
+  flock -o "$1/continue.lock" -c "touch '$work/held'; sleep $2" &
+  holder=$!
+  for _ in $(seq 100); do [[ -e $work/held ]] && return; sleep 0.05; done
+  bad "the lock was never taken"
+}
+
+# A folder whose game another program keeps: the player is asked; P plays without keeping,
+# and neither the other's file nor its removal at an orderly end touches it.
+st=$work/busy
+play first "$opening" --state-dir="$st"
+cp "$st/continue.sav" "$work/kept"
+hold "$st" 60
+play question '' --state-dir="$st"
+[[ $status == 3 ]] && grep -q 'The game kept in this folder is being played' "$work/question.screen" &&
+  grep -q 'P  Play without keeping this game' "$work/question.screen" &&
+  grep -q 'W  Wait until the other game ends' "$work/question.screen" &&
+  ! grep -q 'Take the game over' "$work/question.screen" ||
+  { bad "the busy question (status $status):"; cat "$work/question.screen"; }
+grep -q "the game kept in $st is being played by" "$work/question.err" ||
+  bad "standard error: $(cat "$work/question.err")"
+for begin in '' --new --continue; do
+  play unkept "${opening/<Space>/p<Space>}$quit" --state-dir="$st" $begin
+  [[ $status == 0 ]] && cmp -s "$st/continue.sav" "$work/kept" ||
+    bad "P ${begin:-(ask)}: status $status, the other's game was touched"
+done
+kill "$holder"; wait "$holder" 2>/dev/null; holder=
+
+# W waits until the other ends, then reads the folder as usual: here its kept game is asked
+# about after the help pages.
+hold "$st" 1
+play waited 'w<Space><Space>' --state-dir="$st"
+[[ $status == 3 ]] && grep -q 'Go on with it (Y/N)?' "$work/waited.screen" ||
+  { bad "W (status $status):"; cat "$work/waited.screen"; }
+wait "$holder" 2>/dev/null; holder=
+
+# Links, FIFOs and leftovers at the folder's names. A link at the temporary name or the lock
+# is never written through; a FIFO anywhere never stops the program.
+st=$work/planted
+mkdir -p "$st"
+echo victim >"$work/victim"
+ln -s "$work/victim" "$st/continue.sav.tmp"
+echo stale >"$st/continue.sav.tmp-1-2-3"
+play linktmp "$opening" --state-dir="$st"
+[[ $status == 3 && $(cat "$work/victim") == victim && -f $st/continue.sav && ! -L $st/continue.sav ]] ||
+  bad "a link at continue.sav.tmp: status $status, victim $(cat "$work/victim")"
+[[ ! -e $st/continue.sav.tmp-1-2-3 ]] || bad "a leftover temporary file was not cleared"
+rm -rf "$st" && mkdir -p "$st"
+ln -s "$work/victim" "$st/continue.lock"
+head -c 100 "$work/kept" >"$st/continue.sav"
+play linklock '<Space><Space>' --state-dir="$st"
+[[ $status == 3 && $(cat "$work/victim") == victim ]] &&
+  grep -q 'cannot keep the game (it plays on): .*continue.lock' "$work/linklock.err" ||
+  bad "a link at continue.lock: status $status, $(cat "$work/linklock.err")"
+# Not the folder's keeper: a bad file is left where it is, and the entry screen says so.
+grep -q 'Kept game unreadable (too short), left as it is' "$work/linklock.screen" &&
+  [[ -f $st/continue.sav && ! -e $st/continue.sav.bad ]] ||
+  bad "a bad file without the lock: $(cat "$work/linklock.screen")"
+for name in continue.sav continue.sav.tmp continue.lock; do
+  rm -rf "$st" && mkdir -p "$st"
+  mkfifo "$st/$name"
+  play fifo "$opening" --state-dir="$st"
+  [[ $status == 3 ]] || bad "a FIFO at $name: status $status"
+done
+grep -q 'cannot keep the game (it plays on): .*continue.lock: not a regular file' "$work/fifo.err" ||
+  bad "a FIFO at continue.lock: $(cat "$work/fifo.err")"
+rm -rf "$st" && mkdir -p "$st" && mkfifo "$st/continue.sav"
+play fifosav '<Space><Space>' --state-dir="$st"
+grep -q 'Kept game unreadable (not a regular file), moved to continue.sav.bad' "$work/fifosav.screen" &&
+  [[ -p $st/continue.sav.bad ]] || bad "a FIFO at continue.sav: $(cat "$work/fifosav.screen")"
+
+# --load: a headless run leaves the player's own folder alone; a folder named for the run
+# takes the loaded game in place of the one kept there.
+home=$work/home
+mkdir -p "$home"
+printf '%s' "$quit" >"$work/loadhome.keys"
+env -u XDG_STATE_HOME HOME="$home" timeout 60 "$brakvik" --video=headless --data="$data" \
+  --keys="$work/loadhome.keys" --load="$work/kept" >/dev/null 2>&1
+status=$?
+[[ $status == 0 && ! -e $home/.local ]] || bad "--load in a headless run touched the player's folder"
+st=$work/named
+play other "# brakvik keys seed=9
+<Space><Space>1000000<Enter>-500000<Enter>Cid<Enter>Dan<Enter><Enter>" --state-dir="$st"
+play loadnamed '' --load="$work/kept" --state-dir="$st"
+grep -q Ann "$st/continue.sav" && ! grep -q Cid "$st/continue.sav" ||
+  bad "--load with --state-dir did not keep the loaded game"
+
+# No folder to keep in: said plainly; nothing outside a folder is read or written.
+for env in 'env -u HOME -u XDG_STATE_HOME' 'env -u XDG_STATE_HOME HOME=relative'; do
+  (cd "$work" && $env "$brakvik" --video=headless --data="$data" --keys="$work/question.keys" \
+    --continue >/dev/null 2>"$work/nohome.err")
+  status=$?
+  [[ $status == 3 ]] &&
+    grep -q 'no state folder (neither XDG_STATE_HOME nor HOME is an absolute path)' "$work/nohome.err" ||
+    bad "$env: status $status, $(cat "$work/nohome.err")"
+done
+touch "$work/afile"
+play notdir '' --state-dir="$work/afile" --new
+grep -q "afile: not a folder" "$work/notdir.err" || bad "--state-dir at a file: $(cat "$work/notdir.err")"
+exit $fail
