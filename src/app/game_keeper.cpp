@@ -32,6 +32,15 @@ int answer_key() {
     return c;
 }
 
+bool yes_or_no(const char* question) {
+    dos::cputs(question);
+    for (;;) {
+        const int c = answer_key();
+        if (c == 'y' || c == 'Y') return true;
+        if (c == 'n' || c == 'N') return false;
+    }
+}
+
 // Waits about `ms` of real time. The game's own delay shows the screen meanwhile and lets a
 // closed window end the program, but takes no time at all where the clock is virtual.
 void pause_real(unsigned ms) {
@@ -209,22 +218,12 @@ void GameKeeper::show_kept(const ContinueFile& f, const char* title) {
 
 bool GameKeeper::ask(const ContinueFile& f) {
     show_kept(f, "An unfinished game was kept.");
-    dos::cputs("Go on with it (Y/N)? ");
-    for (;;) {
-        const int c = answer_key();
-        if (c == 'y' || c == 'Y') return true;
-        if (c == 'n' || c == 'N') return false;
-    }
+    return yes_or_no("Go on with it (Y/N)? ");
 }
 
 bool GameKeeper::ask_load_over(const ContinueFile& kept) {
     show_kept(kept, "An unfinished game is kept in this folder.");
-    dos::cputs("Keep the loaded game in its place (Y/N)? ");
-    for (;;) {
-        const int c = answer_key();
-        if (c == 'y' || c == 'Y') return true;
-        if (c == 'n' || c == 'N') return false;
-    }
+    return yes_or_no("Keep the loaded game in its place (Y/N)? ");
 }
 
 void GameKeeper::settle_busy() {

@@ -6,7 +6,7 @@ set -u
 brakvik=$1 data=$2
 work=$(mktemp -d)
 holder=
-trap '[[ -n $holder ]] && kill "$holder" 2>/dev/null; [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"' EXIT
+trap 'release; [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"' EXIT
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 # play NAME KEYS [OPTIONS...]: a headless run, stopped if it hangs; status in $status.
@@ -24,10 +24,19 @@ quit='<F10><F10><Space>'
 # hold DIR SECONDS: another program holds DIR's lock for that long (from now on).
 hold() {
   rm -f "$work/held"
-  flock -o "$1/continue.lock" -c "touch '$work/held'; sleep $2" &
+  # The lock is held on descriptor 9, which the sleep inherits: ending the sleep lets it go.
+  (exec 9>>"$1/continue.lock" && flock 9 && touch "$work/held" && exec sleep "$2") \
+    >/dev/null 2>&1 &
   holder=$!
   for _ in $(seq 100); do [[ -e $work/held ]] && return; sleep 0.05; done
   bad "the lock was never taken"
+}
+# release: the other program ends.
+release() {
+  [[ -n $holder ]] || return 0
+  kill "$holder" 2>/dev/null
+  wait "$holder" 2>/dev/null
+  holder=
 }
 
 # A folder whose game another program keeps: the player is asked; P plays without keeping,
@@ -49,7 +58,7 @@ for begin in '' --new --continue; do
   [[ $status == 0 ]] && cmp -s "$st/continue.sav" "$work/kept" ||
     bad "P ${begin:-(ask)}: status $status, the other's game was touched"
 done
-kill "$holder"; wait "$holder" 2>/dev/null; holder=
+release
 
 # W waits until the other ends, then reads the folder as usual: here its kept game is asked
 # about after the help pages.
@@ -57,7 +66,7 @@ hold "$st" 1
 play waited 'w<Space><Space>' --state-dir="$st"
 [[ $status == 3 ]] && grep -q 'Go on with it (Y/N)?' "$work/waited.screen" ||
   { bad "W (status $status):"; cat "$work/waited.screen"; }
-wait "$holder" 2>/dev/null; holder=
+release
 
 # Links, FIFOs and leftovers at the folder's names. A link at the temporary name or the lock
 # is never written through; a FIFO anywhere never stops the program.
