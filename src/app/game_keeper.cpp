@@ -93,7 +93,7 @@ bool GameKeeper::prepare(std::string& error) {
         // Its game is not ours to read or write; the player is asked before the help pages.
         busy_ = true;
         std::fprintf(stderr, "brakvik: the game kept in %s is being played by %s\n",
-                     o_.dir.c_str(), holder_.c_str());
+                     o_.dir.c_str(), holder_.empty() ? "another program" : holder_.c_str());
         return true;
     case StateLock::Result::failed:
         cannot_keep(why);
@@ -233,7 +233,10 @@ void GameKeeper::settle_busy() {
     dos::gotoxy(10, 5);
     dos::cputs("The game kept in this folder is being played");
     dos::gotoxy(10, 6);
-    dos::cprintf("by another Brakvik (%s).", holder_.c_str());
+    if (holder_.empty())
+        dos::cputs("by another Brakvik.");
+    else
+        dos::cprintf("by another Brakvik (%s).", holder_.c_str());
     dos::gotoxy(10, 8);
     dos::cputs("P  Play without keeping this game");
     dos::gotoxy(10, 9);

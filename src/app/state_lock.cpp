@@ -16,7 +16,7 @@ StateLock::Result StateLock::try_lock(const std::string& dir, std::string& holde
     case files::FolderLock::Result::held:
         return Result::held;
     case files::FolderLock::Result::busy:
-        holder = pid > 0 ? "process " + std::to_string(pid) : "another program";
+        holder = pid > 0 ? "process " + std::to_string(pid) : "";
         return Result::busy;
     case files::FolderLock::Result::failed:
         break;

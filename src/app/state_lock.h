@@ -16,7 +16,7 @@ class StateLock {
     static constexpr const char* file_name = "continue.lock";
 
     // Takes the lock of `dir` without waiting. busy: another program keeps the folder's game
-    // (`holder` names it for the player: "process 1234", "another tab"); failed: `error`
+    // (`holder` names it for the player, "process 1234" or "another tab", where that is known); failed: `error`
     // says why the lock cannot be had at all.
     Result try_lock(const std::string& dir, std::string& holder, std::string& error);
     // Whether the holder can be made to let go (the page's other tabs), and asking it to:
