@@ -169,18 +169,32 @@ def wait_until(what, check, timeout_s=30):
     raise AssertionError("timed out waiting for " + what)
 
 
+def differing_pixels(a, b):
+    return [i // 4 for i in range(0, len(a[2]), 4) if a[2][i:i + 4] != b[2][i:i + 4]]
+
+
 def differences(a, b):
     if a[:2] != b[:2]:
         return "size %dx%d, native %dx%d" % (a[0], a[1], b[0], b[1])
-    bad = [i // 4 for i in range(0, len(a[2]), 4) if a[2][i:i + 4] != b[2][i:i + 4]]
+    bad = differing_pixels(a, b)
     if not bad:
         return None
     return "%d pixels differ, the first at (%d, %d)" % (len(bad), bad[0] % a[0], bad[0] // a[0])
 
 
+def only_one_cell_differs(a, b):
+    """Whether text frames a and b differ only within one character cell: a cursor caught in
+    the other half of its blink."""
+    if a[:2] != b[:2] or a[1] != 400:
+        return False
+    cw, ch = (9, 16) if a[0] == 720 else (8, 8)
+    return len({(p % a[0] // cw, p // a[0] // ch) for p in differing_pixels(a, b)}) <= 1
+
+
 def check_frame(driver, native, notation, step, status=3, state_dir=None):
     """The page's frame must be the native one; in text modes the cursor blinks, so the page
-    is looked at until its frame shows the cursor as the native screenshot does."""
+    is looked at until its frame shows the cursor as the native screenshot does. A game that
+    has ended blinks no more: its last frame may show the cursor in either phase."""
     want = native.frame(notation, status, state_dir)
     want_hash = frame_hash(want)
     end = time.monotonic() + 3
@@ -188,8 +202,11 @@ def check_frame(driver, native, notation, step, status=3, state_dir=None):
         if driver.execute_script(HASH_JS) == want_hash:
             return
         time.sleep(0.02)
+    got = page_frame(driver)
+    if status == 0 and only_one_cell_differs(got, want):
+        return
     raise AssertionError("step %d (%s): the page's frame is not the native one: %s"
-                         % (step, notation, differences(page_frame(driver), want)))
+                         % (step, notation, differences(got, want)))
 
 
 PHONE_TEXT_JS = """
@@ -221,19 +238,60 @@ def click_cell(driver, col, row):
 STATE_DIR = "/home/web_user/.local/state/brakvik"  # $HOME/.local/state/brakvik in the page
 
 
+# What the page's IndexedDB store holds of the state folder: the files' names and the bytes
+# of continue.sav (null when there is none). Read apart from the program's own copy in memory.
+STORED_JS = """
+const [dir, done] = arguments;
+const req = indexedDB.open(dir);
+req.onerror = () => done([[], null]);
+req.onsuccess = () => {
+  const db = req.result;
+  if (!db.objectStoreNames.contains('FILE_DATA')) {
+    db.close();
+    done([[], null]);
+    return;
+  }
+  const tx = db.transaction('FILE_DATA', 'readonly');
+  const keys = tx.objectStore('FILE_DATA').getAllKeys();
+  const sav = tx.objectStore('FILE_DATA').get(dir + '/continue.sav');
+  tx.oncomplete = () => {
+    db.close();
+    const c = sav.result && sav.result.contents;  // signed bytes when written from the program
+    done([keys.result.filter(k => k.startsWith(dir + '/')).map(k => k.slice(dir.length + 1)).sort(),
+          c ? Array.from(new Uint8Array(c.buffer, c.byteOffset, c.byteLength)) : null]);
+  };
+};
+"""
+
+
+def stored(driver):
+    names, sav = driver.execute_async_script(STORED_JS, STATE_DIR)
+    return names, bytes(sav) if sav is not None else None
+
+
+def syncs(driver):
+    return driver.execute_script("return Module.brakvikStateSyncs")
+
+
 def check_state_kept(driver, waiting, native):
     """The state folder is kept in IndexedDB: a file written there and synced as the program
-    syncs it is back after a reload, before the game starts again at its first page."""
-    driver.execute_script("FS.writeFile(arguments[0] + '/kept', 'kept'); Module.brakvikSyncState();",
-                          STATE_DIR)
-    wait_until("the state folder to be synced", lambda: driver.execute_script(
-        "return Module.brakvikStateSyncs") > 0)
+    syncs it is back after a reload, before the game starts again at its first page. A
+    continue.sav there that cannot be read (written where the game just replaced and removed
+    its own) is moved aside at start, and the move is written out at once, not at the first
+    throw."""
+    before = syncs(driver)
+    driver.execute_script("FS.writeFile(arguments[0] + '/kept', 'kept');"
+                          "FS.writeFile(arguments[0] + '/continue.sav', 'not a kept game');"
+                          "Module.brakvikSyncState();", STATE_DIR)
+    wait_until("the state folder to be synced", lambda: syncs(driver) > before)
     driver.refresh()
     wait_until("the first help page after a reload", waiting)
     kept = driver.execute_script(
         "try { return FS.readFile(arguments[0] + '/kept', {encoding: 'utf8'}); }"
         " catch (e) { return null; }", STATE_DIR)
     assert kept == "kept", "the state folder lost its file over a reload: %r" % kept
+    wait_until("the bad continue.sav to be moved aside in the store",
+               lambda: stored(driver)[0] == ["continue.sav.bad", "kept"], timeout_s=5)
     check_frame(driver, native, "", 0)
 
 
@@ -265,6 +323,121 @@ def check_game_offered_again(driver, waiting, native, work):
     question = native.screen_text("<Space><Space>", state)
     assert "Players: Ann, Bob" in question and "Go on with it (Y/N)?" in question, \
         "no question about the kept game after the reload:\n" + question
+
+
+def send_keys(driver, waiting, *keys):
+    for k in keys:
+        ActionChains(driver).send_keys(k).perform()
+        wait_until("the game to wait after " + repr(k), waiting)
+
+
+def in_memory_mtime(driver):
+    return driver.execute_script("return FS.stat(arguments[0] + '/continue.sav').mtime.getTime();",
+                                 STATE_DIR)
+
+
+def check_busy(driver, native):
+    """The page shows the busy screen: the game waits before its first help page, and the
+    program said why."""
+    assert driver.execute_script("return Module.brakvikStateLock.state()") == 1, \
+        "the lock is this tab's"
+    assert driver.execute_script(HASH_JS) != frame_hash(native.frame("")), \
+        "the help pages came first"
+    said = driver.get_log("browser")
+    assert any("is being played by another tab" in e["message"] for e in said), said
+    assert not [e for e in said if e["level"] == "SEVERE"], "the page logged errors: %s" % said
+
+
+def check_tabs(driver, waiting, native, work, url):
+    """Tabs of the page share its storage; the one holding the storage lock keeps the game.
+    Another finds it busy and plays without keeping (P), waits (W) or takes it over (T)."""
+    js = driver.execute_script
+    first = driver.current_window_handle
+    # The first tab goes on with its kept game (it is at the question after a reload).
+    before = syncs(driver)
+    send_keys(driver, waiting, "y")
+    wait_until("the first tab to keep its game", lambda: syncs(driver) > before)
+    kept = stored(driver)
+    assert kept[1] is not None
+
+    driver.switch_to.new_window("window")
+    second = driver.current_window_handle
+    driver.get(url)
+    wait_until("the second tab's first screen", waiting)
+    check_busy(driver, native)
+    # P: the help pages, the entry and the menu, where a keeping tab writes; this one writes
+    # nothing, not even when its storage is told to sync.
+    send_keys(driver, waiting, "p")
+    check_frame(driver, native, "", 0)
+    send_keys(driver, waiting, Keys.SPACE, Keys.SPACE,
+              "1000000" + Keys.ENTER + "-500000" + Keys.ENTER + "Cy" + Keys.ENTER + "Di" +
+              Keys.ENTER + Keys.ENTER)
+    js("FS.writeFile(arguments[0] + '/stray', 'x'); Module.brakvikSyncState();", STATE_DIR)
+    time.sleep(0.5)
+    assert syncs(driver) == 0, "a tab playing without keeping synced its storage"
+    assert stored(driver) == kept, "a tab playing without keeping overwrote the kept game"
+
+    # T: the second tab, reloaded, takes the game over and goes on with what the first kept
+    # last, a throw played after the second tab had read the storage.
+    driver.refresh()
+    wait_until("the second tab's first screen again", waiting)
+    driver.switch_to.window(first)
+    before = syncs(driver)
+    send_keys(driver, waiting, Keys.F1)
+    wait_until("the throw to be kept", lambda: syncs(driver) > before and stored(driver) != kept)
+    kept = stored(driver)
+    driver.switch_to.window(second)
+    check_busy(driver, native)
+    send_keys(driver, waiting, "t")
+    check_frame(driver, native, "", 0)
+    assert js("return Module.brakvikStateLock.state()") == 0, "the lock was not taken over"
+    send_keys(driver, waiting, Keys.SPACE, Keys.SPACE)
+    state = os.path.join(work, "state-taken")
+    os.makedirs(state)
+    with open(os.path.join(state, "continue.sav"), "wb") as f:
+        f.write(kept[1])
+    check_frame(driver, native, "<Space><Space>", 0, state_dir=state)
+    send_keys(driver, waiting, "y")
+    wait_until("the second tab to keep the game", lambda: syncs(driver) > 0)
+
+    # The first tab says so and keeps nothing more: neither the game nor its storage.
+    driver.switch_to.window(first)
+    note = driver.find_element(By.ID, "note")
+    wait_until("the first tab to say the game was taken over", note.is_displayed, timeout_s=5)
+    assert note.text == "This game is now played in another tab; it is no longer kept here."
+    kept, before, mtime = stored(driver), syncs(driver), in_memory_mtime(driver)
+    send_keys(driver, waiting, Keys.F5, Keys.SPACE)  # back at the menu, where it would keep
+    js("Module.brakvikSyncState();")
+    time.sleep(0.5)
+    assert in_memory_mtime(driver) == mtime, "the game was kept after it was taken over"
+    assert syncs(driver) == before and stored(driver) == kept, \
+        "the storage was written after the game was taken over"
+
+    # W: reloaded, the first tab waits for the second, and keeps once it is closed.
+    driver.refresh()
+    wait_until("the first tab's first screen again", waiting)
+    check_busy(driver, native)
+    ActionChains(driver).send_keys("w").perform()
+    time.sleep(0.5)
+    assert js("return Module.brakvikStateLock.state()") == 1, "the lock was had while held"
+    driver.switch_to.window(second)
+    driver.close()
+    driver.switch_to.window(first)
+    wait_until("the lock after the other tab closed",
+               lambda: js("return Module.brakvikStateLock.state()") == 0, timeout_s=10)
+    wait_until("the first help page", waiting)
+    check_frame(driver, native, "", 0)
+
+    # A write of the storage that fails is said on the page, and no more once one succeeds.
+    note = driver.find_element(By.ID, "note")
+    js("const real = IDBFS.syncfs;"
+       "IDBFS.syncfs = (m, populate, done) => {"
+       "  IDBFS.syncfs = real; done(new Error('disk full')); };"
+       "Module.brakvikSyncState();")
+    wait_until("the page to say the game could not be kept", note.is_displayed, timeout_s=5)
+    assert note.text == "This game could not be kept in this browser: disk full", note.text
+    js("Module.brakvikSyncState();")
+    wait_until("the note to go", lambda: not note.is_displayed(), timeout_s=5)
 
 
 def serve(site):
@@ -300,7 +473,8 @@ def main():
     driver = start_chromium(os.path.join(work, "profile"))
     native = Native(os.path.abspath(a.native), os.path.abspath(a.data or os.path.dirname(a.native)), work)
     try:
-        driver.get("http://127.0.0.1:%d/index.html?seed=%d" % (server.server_address[1], SEED))
+        url = "http://127.0.0.1:%d/index.html?seed=%d" % (server.server_address[1], SEED)
+        driver.get(url)
         waiting = lambda: driver.execute_script("return window.brakvik.waiting")
         wait_until("the first help page", waiting)
         first_frame_ms = driver.execute_script("return window.brakvik.firstFrameMs")
@@ -330,6 +504,7 @@ def main():
         check_frame(driver, native, notation + "<Space>", len(STEPS) + 1, status=0)
         check_state_kept(driver, waiting, native)
         check_game_offered_again(driver, waiting, native, work)
+        check_tabs(driver, waiting, native, work, url)
         errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
         assert not errors, "the page logged errors: %s" % errors
         print("web test passed: %d steps, every frame as the native program's; first frame %.0f ms "

@@ -8,6 +8,7 @@
   const screen = document.getElementById('screen');
   const frame = document.getElementById('frame');
   const status = document.getElementById('status');
+  const note = document.getElementById('note');
   const typing = document.getElementById('typing');
   const frameCtx = frame.getContext('2d');
   const screenCtx = screen.getContext('2d');
@@ -31,6 +32,12 @@
       status.textContent = 'The game is over. Reload the page for a new one.';
       status.className = 'over';
       status.hidden = false;
+    },
+    // A line about where the game is kept (its storage failed, another tab plays it now);
+    // empty hides it. A click on it hides it too.
+    storageNote(text) {
+      note.textContent = text;
+      note.hidden = !text;
     },
     // The game sleeps until the page has an event for it, or `ms` have passed (if not < 0).
     sleep(ms) {
@@ -120,6 +127,7 @@
     screenCtx.restore();
   }
   new ResizeObserver(draw).observe(screen);
+  note.addEventListener('click', () => { note.hidden = true; });
 
   // Keys from a keyboard. Combinations with Ctrl, Alt or Meta are the browser's (Ctrl+V
   // pastes); AltGr characters are typed.
