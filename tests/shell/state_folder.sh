@@ -79,6 +79,12 @@ play linktmp "$opening" --state-dir="$st"
 [[ $status == 3 && $(cat "$work/victim") == victim && -f $st/continue.sav && ! -L $st/continue.sav ]] ||
   bad "a link at continue.sav.tmp: status $status, victim $(cat "$work/victim")"
 [[ ! -e $st/continue.sav.tmp-1-2-3 ]] || bad "a leftover temporary file was not cleared"
+# A link at the kept game's own name is replaced by the new file, never written through.
+rm -rf "$st" && mkdir -p "$st"
+ln -s "$work/victim" "$st/continue.sav"
+play linksav "$opening" --new --state-dir="$st"
+[[ $status == 3 && $(cat "$work/victim") == victim && -f $st/continue.sav && ! -L $st/continue.sav ]] ||
+  bad "a link at continue.sav: status $status, victim $(cat "$work/victim")"
 rm -rf "$st" && mkdir -p "$st"
 ln -s "$work/victim" "$st/continue.lock"
 head -c 100 "$work/kept" >"$st/continue.sav"
