@@ -122,8 +122,9 @@ void GameKeeper::read_kept() {
         const std::string bad = path() + ".bad";
         const bool moved = keeping_ && std::rename(path().c_str(), bad.c_str()) == 0;
         if (moved) changed(bad);
-        std::fprintf(stderr, "brakvik: %s cannot be read (%s); %s, a new game starts\n",
-                     path().c_str(), why.c_str(), moved ? ("moved to " + bad).c_str() : "left as it is");
+        std::fprintf(stderr, "brakvik: %s cannot be read (%s); %s%s\n", path().c_str(),
+                     why.c_str(), moved ? ("moved to " + bad).c_str() : "left as it is",
+                     o_.load_file ? "" : ", a new game starts");
         bad_note_ = "Kept game unreadable (" + why + "), " +
                     (moved ? "moved to continue.sav.bad" : "left as it is");
         if (bad_note_.size() > 74) bad_note_.resize(74);
