@@ -35,6 +35,10 @@ class KeeperTest : public BoardTest {
         NGrense = -500000;
         SpillereMed = 2;
         std::memset(Konk, 0, sizeof Konk);
+        // The turn's globals as at a new game's first throw, whatever a test before left.
+        SpillerNr = NySpiller = StartSpiller = 0;
+        T1 = T2 = Allerede = Valg = UnderValg = RundeNr = 0;
+        GateNr = 1;
         kept_ = game_named("Kept");
         loaded_ = game_named("Load");
     }
