@@ -11,6 +11,7 @@
 
 #include "brakvik.h"
 #include "players/screen_text.h"
+#include "players/whose_key.h"
 
 namespace players {
 
@@ -32,10 +33,6 @@ bool is_computer(int p) {
     return p >= 0 && p < AntSpillere && p < 6 && SpillerSlag[p] == Spillerslag::maskin;
 }
 
-bool exchange_question(const pc::Machine& m) {
-    return play_screen(m) && shows(m, 40, 18, "Is this correct (Y/N)");
-}
-
 // A throw's menu keys are bounded: past this the computer ends its throw.
 constexpr int menu_key_limit = 40;
 
@@ -43,8 +40,12 @@ constexpr int menu_key_limit = 40;
 
 bool Computers::computers_turn(const pc::Machine& m) {
     if (!Spillere || AntSpillere < 2) return false;
-    if (exchange_question(m)) return is_computer(Forslag.Spiller1) || is_computer(Forslag.Spiller2);
-    return play_screen(m) && is_computer(SpillerNr);
+    const Waiting w = whose_key(m);
+    if (w.who == Waiting::Who::player && is_computer(w.player)) return true;
+    // At the exchange's question a computer on either side of the deal answers for its side,
+    // also where the rule names a person: its own form (which it fills in only to leave it by
+    // a deal of nothing), and a deal between two others that a person typed.
+    return exchange_question(m) && (is_computer(Forslag.Spiller1) || is_computer(Forslag.Spiller2));
 }
 
 bool Computers::holds_keyboard(const pc::Machine& m) const {

@@ -20,7 +20,8 @@ class Computers : public pc::KeySource {
     bool holds_keyboard(const pc::Machine& m) const override;
 
     // Whether the key the game waits for now is a computer's (holds_keyboard, as a function
-    // of the machine alone).
+    // of the machine alone): whose_key names a computer player, or a computer is on either
+    // side of the deal at an exchange's question.
     static bool computers_turn(const pc::Machine& m);
     const PriceWatch& prices() const { return prices_; }
 
