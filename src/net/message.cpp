@@ -1,0 +1,453 @@
+// The rooms' messages: a frame writer, a reader that checks every field against the bytes
+// it has, and the two between them. The reader is the one place the limits are written.
+#include "net/message.h"
+
+#include <type_traits>
+
+#include "net/key_token.h"
+
+namespace net {
+
+namespace {
+
+enum Type : uint8_t {
+    t_hello = 1, t_create = 2, t_join = 3, t_host = 4, t_key = 5, t_hash = 6,
+    t_welcome = 16, t_lobby = 17, t_log_key = 18, t_log_computer = 19, t_rebuild = 20,
+    t_close = 32, t_ping = 33, t_pong = 34,
+};
+
+class Writer {
+  public:
+    void u8(uint8_t v) { out.push_back(v); }
+    void u16(uint16_t v) { put(v, 2); }
+    void u32(uint32_t v) { put(v, 4); }
+    void u64(uint64_t v) { put(v, 8); }
+    void i32(int32_t v) { put(static_cast<uint32_t>(v), 4); }
+    // Lengths past a byte are cut here and the frame refused by the check in encode.
+    void str(const std::string& s) {
+        u8(static_cast<uint8_t>(s.size()));
+        out.insert(out.end(), s.begin(), s.end());
+    }
+    void code(const RoomCode& c) {
+        for (char ch : c.text())
+            u8(static_cast<uint8_t>(ch));
+    }
+    void token(const SeatToken& t) { out.insert(out.end(), t.bytes().begin(), t.bytes().end()); }
+    void claims(const std::vector<SeatClaim>& cs) {
+        u8(static_cast<uint8_t>(cs.size()));
+        for (const SeatClaim& c : cs) {
+            u8(c.seat);
+            token(c.token);
+        }
+    }
+    void lobby(const Lobby& l) {
+        u8(static_cast<uint8_t>(l.seats.size()));
+        for (const LobbySeat& s : l.seats) {
+            u8(static_cast<uint8_t>(s.kind));
+            u8(static_cast<uint8_t>((s.held ? 1 : 0) | (s.host ? 2 : 0)));
+            str(s.name);
+        }
+        i32(l.upper);
+        i32(l.lower);
+        u8(static_cast<uint8_t>((l.limits_typed ? 1 : 0) | (l.started ? 2 : 0)));
+    }
+    std::vector<uint8_t> out;
+
+  private:
+    void put(uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+};
+
+// Reads fields from the body; the first fault is kept and every later read yields zeros, so
+// that a message is built without a check after each field and refused once at the end.
+class Reader {
+  public:
+    explicit Reader(std::span<const uint8_t> body) : in_(body) {}
+
+    bool ok() const { return !fault_; }
+    Refusal fault() const { return *fault_; }
+    void fail(Refusal r) {
+        if (!fault_) fault_ = r;
+    }
+    void end() {
+        if (pos_ != in_.size()) fail(Refusal::trailing_bytes);
+    }
+
+    uint8_t u8() { return static_cast<uint8_t>(get(1)); }
+    uint32_t u32() { return static_cast<uint32_t>(get(4)); }
+    uint64_t u64() { return get(8); }
+    int32_t i32() { return static_cast<int32_t>(static_cast<uint32_t>(get(4))); }
+
+    uint8_t seat() {
+        const uint8_t s = u8();
+        if (s >= max_seats) fail(Refusal::bad_seat);
+        return s;
+    }
+    uint8_t flags(uint8_t allowed) {
+        const uint8_t f = u8();
+        if ((f & ~allowed) != 0) fail(Refusal::bad_value);
+        return f;
+    }
+    uint8_t count(std::size_t least, std::size_t most) {
+        const uint8_t n = u8();
+        if (n < least || n > most) fail(Refusal::bad_count);
+        return ok() ? n : 0;
+    }
+    std::string name(bool may_be_empty) {
+        std::string s = bytes(max_name, Refusal::bad_name);
+        if (s.empty() && !may_be_empty) fail(Refusal::bad_name);
+        for (char c : s)
+            if (static_cast<uint8_t>(c) < 0x21 || static_cast<uint8_t>(c) > 0xFE)
+                fail(Refusal::bad_name);
+        return s;
+    }
+    std::string text(std::size_t most) {
+        std::string s = bytes(most, Refusal::bad_text);
+        for (char c : s)
+            if (c < 0x20 || c > 0x7E) fail(Refusal::bad_text);
+        return s;
+    }
+    std::string key() {
+        std::string s = bytes(max_key_token, Refusal::bad_key);
+        if (ok() && !is_key_token(s)) fail(Refusal::bad_key);
+        return s;
+    }
+    RoomCode code() {
+        const std::span<const uint8_t> b = take(RoomCode::length);
+        if (!ok()) return {};
+        const std::string_view text(reinterpret_cast<const char*>(b.data()), b.size());
+        const auto c = RoomCode::parse_exact(text);
+        if (!c) fail(Refusal::bad_room_code);
+        return c.value_or(RoomCode{});
+    }
+    SeatToken token() {
+        const std::span<const uint8_t> b = take(SeatToken::size);
+        SeatToken::Bytes t{};
+        if (ok())
+            for (std::size_t i = 0; i < t.size(); ++i)
+                t[i] = b[i];
+        return SeatToken(t);
+    }
+    std::vector<SeatClaim> claims(std::size_t most) {
+        std::vector<SeatClaim> cs(count(0, most));
+        for (SeatClaim& c : cs) {
+            c.seat = seat();
+            c.token = token();
+        }
+        return cs;
+    }
+    std::vector<std::string> names(std::size_t least, std::size_t most) {
+        std::vector<std::string> ns(count(least, most));
+        for (std::string& n : ns)
+            n = name(false);
+        return ns;
+    }
+    Lobby lobby() {
+        Lobby l;
+        l.seats.resize(count(0, max_seats));
+        for (LobbySeat& s : l.seats) {
+            const uint8_t kind = u8();
+            if (kind > 1) fail(Refusal::bad_value);
+            s.kind = static_cast<SeatKind>(kind);
+            const uint8_t f = flags(3);
+            s.held = f & 1;
+            s.host = f & 2;
+            s.name = name(s.kind == SeatKind::computer);
+        }
+        l.upper = i32();
+        l.lower = i32();
+        const uint8_t f = flags(3);
+        l.limits_typed = f & 1;
+        l.started = f & 2;
+        if (!l.limits_typed && (l.upper != 0 || l.lower != 0)) fail(Refusal::bad_value);
+        return l;
+    }
+
+  private:
+    std::span<const uint8_t> take(std::size_t n) {
+        if (!ok()) return {};
+        if (in_.size() - pos_ < n) {
+            fail(Refusal::truncated);
+            return {};
+        }
+        const auto b = in_.subspan(pos_, n);
+        pos_ += n;
+        return b;
+    }
+    uint64_t get(std::size_t n) {
+        const std::span<const uint8_t> b = take(n);
+        uint64_t v = 0;
+        for (std::size_t i = b.size(); i-- > 0;)
+            v = v << 8 | b[i];
+        return v;
+    }
+    // A length byte and that many bytes, the length no more than `most`.
+    std::string bytes(std::size_t most, Refusal too_long) {
+        const uint8_t n = u8();
+        if (ok() && n > most) fail(too_long);
+        const std::span<const uint8_t> b = take(ok() ? n : 0);
+        return std::string(b.begin(), b.end());
+    }
+
+    std::span<const uint8_t> in_;
+    std::size_t pos_ = 0;
+    std::optional<Refusal> fault_;
+};
+
+template <class... F>
+struct Overload : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overload(F...) -> Overload<F...>; // clang does not yet deduce an aggregate's arguments
+
+uint8_t type_of(const Message& m) {
+    return std::visit(
+        Overload{
+            [](const Hello&) { return t_hello; }, [](const CreateRoom&) { return t_create; },
+            [](const JoinRoom&) { return t_join; }, [](const HostCommand&) { return t_host; },
+            [](const KeyPress&) { return t_key; }, [](const StateHash&) { return t_hash; },
+            [](const Welcome&) { return t_welcome; }, [](const LobbyState&) { return t_lobby; },
+            [](const LogKey&) { return t_log_key; },
+            [](const LogComputer&) { return t_log_computer; },
+            [](const Rebuild&) { return t_rebuild; }, [](const Close&) { return t_close; },
+            [](const Ping&) { return t_ping; }, [](const Pong&) { return t_pong; },
+        },
+        m);
+}
+
+void write_body(Writer& w, const Message& m) {
+    std::visit(Overload{
+                   [&](const Hello& h) {
+                       w.u8(static_cast<uint8_t>(h.wants));
+                       w.str(h.program);
+                   },
+                   [&](const CreateRoom& c) {
+                       w.u8(static_cast<uint8_t>(c.names.size()));
+                       for (const std::string& n : c.names)
+                           w.str(n);
+                   },
+                   [&](const JoinRoom& j) {
+                       w.code(j.code);
+                       w.u8(static_cast<uint8_t>(j.names.size()));
+                       for (const std::string& n : j.names)
+                           w.str(n);
+                       w.claims(j.rejoin);
+                   },
+                   [&](const HostCommand& h) {
+                       w.u8(static_cast<uint8_t>(h.what));
+                       w.u8(h.seat);
+                       w.i32(h.upper);
+                       w.i32(h.lower);
+                   },
+                   [&](const KeyPress& k) {
+                       w.u8(k.seat);
+                       w.str(k.key);
+                   },
+                   [&](const StateHash& s) {
+                       w.u32(s.throw_number);
+                       w.u64(s.hash);
+                   },
+                   [&](const Welcome& s) {
+                       w.code(s.code);
+                       w.u32(s.seed);
+                       w.u32(s.log_entries);
+                       w.claims(s.yours);
+                       w.lobby(s.lobby);
+                   },
+                   [&](const LobbyState& s) { w.lobby(s.lobby); },
+                   [&](const LogKey& k) {
+                       w.u32(k.sequence);
+                       w.u8(k.seat);
+                       w.str(k.key);
+                   },
+                   [&](const LogComputer& c) {
+                       w.u32(c.sequence);
+                       w.u8(c.seat);
+                   },
+                   [&](const Rebuild& r) {
+                       w.u32(r.throw_number);
+                       w.u32(r.log_entries);
+                   },
+                   [&](const Close& c) {
+                       w.u8(static_cast<uint8_t>(c.code));
+                       w.str(c.reason);
+                   },
+                   [&](const Ping& p) { w.u32(p.nonce); },
+                   [&](const Pong& p) { w.u32(p.nonce); },
+               },
+               m);
+}
+
+HostCommand read_host_command(Reader& r) {
+    HostCommand h;
+    const uint8_t what = r.u8();
+    if (what < 1 || what > 4) r.fail(Refusal::bad_value);
+    h.what = static_cast<HostAction>(what);
+    h.seat = r.seat();
+    h.upper = r.i32();
+    h.lower = r.i32();
+    // Fields an action does not use are 0, so that one command has one frame.
+    const bool uses_seat = h.what == HostAction::seat_to_computer;
+    const bool uses_limits = h.what == HostAction::limits;
+    if ((!uses_seat && h.seat != 0) || (!uses_limits && (h.upper != 0 || h.lower != 0)))
+        r.fail(Refusal::bad_value);
+    return h;
+}
+
+std::optional<Message> read_body(uint8_t type, Reader& r) {
+    switch (type) {
+    case t_hello: {
+        Hello h;
+        const uint8_t wants = r.u8();
+        if (wants < 1 || wants > 3) r.fail(Refusal::bad_value);
+        h.wants = static_cast<Wants>(wants);
+        h.program = r.text(max_program);
+        return h;
+    }
+    case t_create:
+        return CreateRoom{r.names(1, max_seats)};
+    case t_join: {
+        JoinRoom j;
+        j.code = r.code();
+        j.names = r.names(0, max_seats);
+        j.rejoin = r.claims(max_seats - j.names.size());
+        return j;
+    }
+    case t_host:
+        return read_host_command(r);
+    case t_key: {
+        KeyPress k;
+        k.seat = r.seat();
+        k.key = r.key();
+        return k;
+    }
+    case t_hash: {
+        StateHash s;
+        s.throw_number = r.u32();
+        s.hash = r.u64();
+        return s;
+    }
+    case t_welcome: {
+        Welcome w;
+        w.code = r.code();
+        w.seed = r.u32();
+        w.log_entries = r.u32();
+        w.yours = r.claims(max_seats);
+        w.lobby = r.lobby();
+        return w;
+    }
+    case t_lobby:
+        return LobbyState{r.lobby()};
+    case t_log_key: {
+        LogKey k;
+        k.sequence = r.u32();
+        k.seat = r.seat();
+        k.key = r.key();
+        return k;
+    }
+    case t_log_computer: {
+        LogComputer c;
+        c.sequence = r.u32();
+        c.seat = r.seat();
+        return c;
+    }
+    case t_rebuild: {
+        Rebuild b;
+        b.throw_number = r.u32();
+        b.log_entries = r.u32();
+        return b;
+    }
+    case t_close: {
+        Close c;
+        const uint8_t code = r.u8();
+        if (code > static_cast<uint8_t>(CloseCode::other)) r.fail(Refusal::bad_value);
+        c.code = static_cast<CloseCode>(code);
+        c.reason = r.text(max_reason);
+        return c;
+    }
+    case t_ping:
+        return Ping{r.u32()};
+    case t_pong:
+        return Pong{r.u32()};
+    default:
+        return std::nullopt;
+    }
+}
+
+Decoded refused(Refusal r) {
+    Decoded d;
+    d.refusal = r;
+    return d;
+}
+
+} // namespace
+
+bool from_client(const Message& m) {
+    const uint8_t t = type_of(m);
+    return t < t_welcome || t >= t_close;
+}
+
+bool from_server(const Message& m) {
+    return type_of(m) >= t_welcome;
+}
+
+const char* describe(Refusal r) {
+    switch (r) {
+    case Refusal::too_short: return "frame shorter than its header";
+    case Refusal::too_big: return "frame over 4096 bytes";
+    case Refusal::not_brakvik: return "not a Brakvik frame";
+    case Refusal::wrong_version: return "protocol version not spoken here";
+    case Refusal::unknown_type: return "unknown message type";
+    case Refusal::wrong_length: return "body length does not match the frame";
+    case Refusal::truncated: return "a field runs past the end";
+    case Refusal::trailing_bytes: return "bytes after the message";
+    case Refusal::bad_name: return "bad name";
+    case Refusal::bad_count: return "bad number of seats";
+    case Refusal::bad_seat: return "bad seat number";
+    case Refusal::bad_key: return "not a key token";
+    case Refusal::bad_room_code: return "bad room code";
+    case Refusal::bad_text: return "bad text";
+    case Refusal::bad_value: return "value out of range";
+    }
+    return "refused";
+}
+
+std::vector<uint8_t> encode(const Message& m) {
+    Writer w;
+    w.u8('B');
+    w.u8('K');
+    w.u8(protocol_version);
+    w.u8(type_of(m));
+    w.u16(0);
+    write_body(w, m);
+    if (w.out.size() > max_frame) return {};
+    const std::size_t body = w.out.size() - header_size;
+    w.out[4] = static_cast<uint8_t>(body);
+    w.out[5] = static_cast<uint8_t>(body >> 8);
+    // The decoder holds the limits: a message outside them comes back other than it went.
+    const Decoded back = decode(w.out);
+    if (!back.message || !(*back.message == m)) return {};
+    return std::move(w.out);
+}
+
+Decoded decode(std::span<const uint8_t> frame) {
+    if (frame.size() > max_frame) return refused(Refusal::too_big);
+    if (frame.size() < header_size) return refused(Refusal::too_short);
+    if (frame[0] != 'B' || frame[1] != 'K') return refused(Refusal::not_brakvik);
+    if (frame[2] != protocol_version) return refused(Refusal::wrong_version);
+    const std::size_t length = frame[4] | static_cast<std::size_t>(frame[5]) << 8;
+    if (length != frame.size() - header_size) return refused(Refusal::wrong_length);
+    Reader r(frame.subspan(header_size));
+    std::optional<Message> m = read_body(frame[3], r);
+    if (!m) return refused(Refusal::unknown_type);
+    r.end();
+    if (!r.ok()) return refused(r.fault());
+    Decoded d;
+    d.message = std::move(m);
+    return d;
+}
+
+} // namespace net
