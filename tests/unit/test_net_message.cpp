@@ -375,8 +375,12 @@ TEST(SeatToken, HexRoundTripsAndForgeriesDiffer) {
         b[at] ^= 1;
         EXPECT_FALSE(net::SeatToken(b) == t) << "differs at byte " << at;
     }
-    for (const std::string& bad : {hex.substr(1), hex + "0", "g" + hex.substr(1),
-                                   hex.substr(0, 31) + " ", std::string()})
+    // A non-hex first digit, made in place: GCC 12 warns wrongly (-Wrestrict) about
+    // "g" + string in an optimised build.
+    std::string not_hex = hex;
+    not_hex[0] = 'g';
+    for (const std::string& bad : {hex.substr(1), hex + "0", not_hex, hex.substr(0, 31) + " ",
+                                   std::string()})
         EXPECT_FALSE(net::SeatToken::parse(bad)) << bad;
     const uint8_t a[] = {1, 2, 3};
     const uint8_t b[] = {1, 2};
