@@ -105,9 +105,16 @@ std::string shown(const Bytes& b) {
 
 // A frame of the given type around a body, its length field set to the body's.
 Bytes frame(uint8_t type, const Bytes& body, uint8_t version = net::protocol_version) {
-    Bytes f = {'B', 'K', version, type, static_cast<uint8_t>(body.size()),
-               static_cast<uint8_t>(body.size() >> 8)};
-    f.insert(f.end(), body.begin(), body.end());
+    // Sized once: GCC 12 warns wrongly (-Warray-bounds) about an insert that grows a vector
+    // made from a list of six bytes.
+    Bytes f(6 + body.size());
+    f[0] = 'B';
+    f[1] = 'K';
+    f[2] = version;
+    f[3] = type;
+    f[4] = static_cast<uint8_t>(body.size());
+    f[5] = static_cast<uint8_t>(body.size() >> 8);
+    std::copy(body.begin(), body.end(), f.begin() + 6);
     return f;
 }
 
