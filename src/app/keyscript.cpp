@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/safe_file.h"
 #include "pc/cp865.h"
 
 namespace app {
@@ -237,22 +238,16 @@ bool Recording::open(const std::string& path, std::string& error) {
 }
 
 void Recording::write(std::string_view text) {
-    std::size_t done = 0;
-    while (fd_ >= 0 && done < text.size()) {
-        const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            const bool remove = empty_and_own();
-            ::close(fd_);
-            fd_ = -1;
-            stop(error, remove);
-            std::fprintf(stderr, "brakvik: cannot write %s: %s; the game plays on unrecorded\n",
-                         path_.c_str(), std::strerror(error));
-            return;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    if (fd_ < 0) return;
+    const int error = files::write_all(
+        fd_, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    if (error == 0) return;
+    const bool remove = empty_and_own();
+    ::close(fd_);
+    fd_ = -1;
+    stop(error, remove);
+    std::fprintf(stderr, "brakvik: cannot write %s: %s; the game plays on unrecorded\n",
+                 path_.c_str(), std::strerror(error));
 }
 
 void Recording::close() {

@@ -30,19 +30,6 @@ std::string folder_of(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// Writes every byte, across short writes and signals; 0 when done, else errno.
-int write_all(int fd, std::span<const uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return ENOSPC;
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 // A name no other writer uses: two programs replacing the same file each get their own,
 // and a name someone placed beforehand is skipped (O_EXCL), never written through.
 int make_temp(const std::string& path, unsigned mode, std::string& temp) {
@@ -72,6 +59,18 @@ bool names_a_descriptor(const std::string& path) {
 }
 
 } // namespace
+
+int write_all(int fd, std::span<const uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return ENOSPC;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
 
 std::string replace_file(const std::string& path, std::span<const uint8_t> bytes, unsigned mode) {
     std::string temp;

@@ -12,6 +12,10 @@
 
 namespace files {
 
+// Writes every byte of `bytes` to `fd`, across short writes and signals: 0 when done, else
+// the errno of the failure (ENOSPC for a write that wrote nothing).
+int write_all(int fd, std::span<const uint8_t> bytes);
+
 // Replaces `path` with `bytes` so that a crash or a power cut at any moment leaves either
 // the old file or the new one: a temporary file of a unique name in the same folder (made
 // anew, never opened through a link or over something already there), fsync, rename, fsync
