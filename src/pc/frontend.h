@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace pc {
 
@@ -23,6 +24,12 @@ class Frontend {
     // as UTF-8. Front ends that show the screen drop it: what reaches the shell at the end
     // is the part the screen still shows (Machine::stdout_on_screen).
     virtual void stdout_text(const char* utf8, std::size_t len) = 0;
+    // Safe from any thread: a wait under way, or the next one, returns as if a key had come,
+    // so that the program looks again at input arriving from elsewhere (a room's server).
+    virtual void wake() {}
+    // A line about the game beyond the screen (whose turn it is in a room), shown where the
+    // front end has room for it outside the picture, as UTF-8; empty takes it away.
+    virtual void show_status(const std::string& utf8) { (void)utf8; }
 };
 
 } // namespace pc

@@ -12,7 +12,11 @@ Machine::Machine(Frontend& fe) : fe_(fe) {}
 
 void Machine::type_key(Key k) {
     // A computer's turn: people's keys are not given to it.
-    if (source_holds_keyboard()) return;
+    if (source_holds_keyboard()) {
+        k.live = true;
+        source_->person_typed(k);
+        return;
+    }
     k.ahead = !waiting_for_key_;
     k.live = true;
     // From a throw's start to its play screen only the one key the program asks for counts.
@@ -21,7 +25,14 @@ void Machine::type_key(Key k) {
 }
 
 void Machine::paste(const std::vector<Key>& keys) {
-    if (new_throw_ || source_holds_keyboard()) return;
+    if (source_holds_keyboard()) {
+        for (Key k : keys) {
+            k.live = true;
+            source_->person_typed(k);
+        }
+        return;
+    }
+    if (new_throw_) return;
     for (Key k : keys) {
         k.live = true;
         paste_.push_back(k);
@@ -56,18 +67,20 @@ int Machine::getch() {
         pending_scan_.reset();
         return s;
     }
-    if (source_) {
+    while (source_) {
         // A computer's key is its own: people's keys are dropped, and keys a script typed
         // ahead stay in the buffer for the person they were typed for.
         const bool holds = source_->holds_keyboard(*this);
         if (holds) keyboard.drop_live();
         const bool free = holds || keyboard.empty();
         if (std::optional<Key> k = source_->key_for(*this, free); k && free) {
-            if (source_pause_ms_ > 0) delay(source_pause_ms_);
+            if (source_pause_ms_ > 0 && k->computer) delay(source_pause_ms_);
             k->ahead = false;
             k->live = false;
             return deliver(*k);
         }
+        if (!holds || !source_->key_may_come(*this)) break;
+        wait_for_front_end();
     }
     while (keyboard.empty()) {
         if (script_pos_ < script_.size()) {
@@ -82,17 +95,21 @@ int Machine::getch() {
             keyboard.push(k);
             break;
         }
-        fe_.present(*this);
-        waiting_for_key_ = true;
-        try {
-            fe_.wait(*this, -1);
-        } catch (...) {
-            waiting_for_key_ = false;
-            throw;
-        }
-        waiting_for_key_ = false;
+        wait_for_front_end();
     }
     return deliver(keyboard.pop());
+}
+
+void Machine::wait_for_front_end() {
+    if (!catching_up_) fe_.present(*this);
+    waiting_for_key_ = true;
+    try {
+        fe_.wait(*this, -1);
+    } catch (...) {
+        waiting_for_key_ = false;
+        throw;
+    }
+    waiting_for_key_ = false;
 }
 
 int Machine::deliver(const Key& k) {
@@ -114,6 +131,7 @@ bool Machine::kbhit() {
 }
 
 void Machine::delay(uint32_t ms) {
+    if (catching_up_) return;
     const uint64_t end = fe_.now_ms() + ms;
     fe_.present(*this);
     for (;;) {

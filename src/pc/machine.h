@@ -41,6 +41,13 @@ class KeySource {
     // Whether the keyboard is this source's now, so that a person's keys are dropped. Asked
     // whenever a front end delivers a key, at any moment: it must not change the source.
     virtual bool holds_keyboard(const Machine& m) const = 0;
+    // A person's key (or paste) that the source's holding the keyboard kept from the game: a
+    // source that types for people elsewhere takes it; others let it drop.
+    virtual void person_typed(const Key&) {}
+    // Whether, holding the keyboard and having given nothing for this read, the source may
+    // still give its key: the machine then waits for the front end (which a source can wake)
+    // and asks again, rather than reading the keyboard.
+    virtual bool key_may_come(const Machine&) const { return false; }
 };
 
 class Machine {
@@ -88,6 +95,11 @@ class Machine {
     // its keys so that people can follow (0: none).
     void set_key_source(KeySource* s) { source_ = s; }
     void set_source_pause_ms(uint32_t ms) { source_pause_ms_ = ms; }
+    // Catching up with keys already played (a game rebuilt from a log): delays end at once
+    // and nothing is shown while keys come, so that hundreds of throws take moments. The
+    // game reads the same keys either way; only the front end's clock and picture differ.
+    void set_catching_up(bool on) { catching_up_ = on; }
+    bool catching_up() const { return catching_up_; }
 
     // Keys getch has read (an extended key counts once); a game going on from a kept state
     // starts from the count it was kept at.
@@ -125,6 +137,7 @@ class Machine {
 
   private:
     void feed_ahead_keys();
+    void wait_for_front_end(); // shows the picture and waits for input or a wake
     int deliver(const Key& k); // a key read: recorded, and the script's keys typed ahead after it
     bool source_holds_keyboard() const { return source_ && source_->holds_keyboard(*this); }
 
@@ -140,6 +153,7 @@ class Machine {
     std::function<void(const Key&)> key_listener_;
     KeySource* source_ = nullptr;
     uint32_t source_pause_ms_ = 0;
+    bool catching_up_ = false;
     std::optional<uint32_t> fixed_seed_;
     std::string stdout_on_screen_;
 };

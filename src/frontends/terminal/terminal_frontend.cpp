@@ -27,6 +27,7 @@
 #include "frontends/terminal/tty.h"
 #include "frontends/terminal/tty_signals.h"
 #include "frontends/terminal/vga_view.h"
+#include "frontends/terminal/wake_pipe.h"
 #include "pc/machine.h"
 #include "pc/paste.h"
 
@@ -248,9 +249,15 @@ struct TerminalFrontend::Impl {
                 const int until_d = static_cast<int>(*d > now ? *d - now : 0);
                 sleep_ms = sleep_ms < 0 ? until_d : std::min(sleep_ms, until_d);
             }
-            pollfd fds[2] = {{tty.in_fd(), POLLIN, 0}, {signals.wake_fd(), POLLIN, 0}};
-            if (poll(fds, 2, sleep_ms) > 0) {
+            pollfd fds[3] = {{tty.in_fd(), POLLIN, 0},
+                             {signals.wake_fd(), POLLIN, 0},
+                             {wake_pipe.read_fd(), POLLIN, 0}};
+            if (poll(fds, 3, sleep_ms) > 0) {
                 if (fds[1].revents) signals.drain();
+                if (fds[2].revents) {
+                    wake_pipe.drain();
+                    typed = true; // input from elsewhere: the program looks again
+                }
                 if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
                     const long n = tty.read(buf, sizeof buf);
                     if (n == 0) throw pc::ProgramExit{hangup_status};
@@ -265,10 +272,18 @@ struct TerminalFrontend::Impl {
         }
     }
 
+    void show_status(const std::string& status) {
+        // The title is the terminal's to show: only printable text goes into its sequence.
+        std::string text = status.empty() ? "Brakvik" : "Brakvik \u2014 " + status;
+        std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+        tty.write("\x1b]2;" + text + "\x07");
+    }
+
     bool utf8;
     TerminfoFacts info;
     Tty tty{STDIN_FILENO, STDOUT_FILENO};
     TtySignals signals;
+    WakePipe wake_pipe;
     KeyDecoder decoder;
     ScreenWriter writer{ColourDepth::palette256, true};
     TerminalGfx gfx;
@@ -302,5 +317,13 @@ uint64_t TerminalFrontend::now_ms() {
 }
 
 void TerminalFrontend::stdout_text(const char*, std::size_t) {}
+
+void TerminalFrontend::wake() {
+    impl_->wake_pipe.wake();
+}
+
+void TerminalFrontend::show_status(const std::string& utf8) {
+    impl_->show_status(utf8);
+}
 
 } // namespace frontends

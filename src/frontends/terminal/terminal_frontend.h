@@ -33,6 +33,9 @@ class TerminalFrontend final : public pc::Frontend {
     // Dropped: the screen already shows it. The program prints what the screen still showed
     // of it (a farewell, the names of missing files) once the terminal is itself again.
     void stdout_text(const char* utf8, std::size_t len) override;
+    void wake() override;
+    // In the terminal's title (the window's, or tmux's pane title).
+    void show_status(const std::string& utf8) override;
 
   private:
     struct Impl;

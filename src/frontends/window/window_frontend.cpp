@@ -123,7 +123,8 @@ bool is_alt_enter(const SDL_KeyboardEvent& k) {
 
 struct WindowFrontend::Impl {
     explicit Impl(const WindowOptions& options)
-        : video_started((start_sdl_video(), true)), settings_file(options.settings_file) {
+        : video_started((start_sdl_video(), true)), settings_file(options.settings_file),
+          title(options.title) {
         const OpeningGeometry g = opening_geometry(options, load_window_settings(settings_file));
         try {
             window = open_window(options, g);
@@ -276,11 +277,20 @@ struct WindowFrontend::Impl {
         return true;
     }
 
+    void show_status(const std::string& status) {
+        const std::string shown = status.empty() ? title : title + " \u2014 " + status;
+        SDL_SetWindowTitle(window, shown.c_str());
+    }
+
     void handle(pc::Machine& m, const SDL_Event& ev) {
         if (handle_paste(m, ev)) return;
         switch (ev.type) {
         case SDL_QUIT:
             throw pc::ProgramExit{0};
+        case SDL_USEREVENT:
+            // A wake from another thread: the program looks at its input again.
+            if (ev.user.code == wake_code) typed = true;
+            break;
         case SDL_WINDOWEVENT:
             if (!fullscreen && (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                                 ev.window.event == SDL_WINDOWEVENT_MOVED))
@@ -370,7 +380,9 @@ struct WindowFrontend::Impl {
     uint64_t start_ticks_ms = 0;
     bool fullscreen = false;
     std::string settings_file;
+    std::string title;
     ScreenRect windowed; // the size and position out of fullscreen
+    static constexpr int wake_code = 0x424B; // "BK": this front end's own wake
     bool typed = false;
     bool last_keydown_repeated = false;
     SDL_Cursor* hand_cursor = nullptr; // made when first needed
@@ -398,5 +410,16 @@ uint64_t WindowFrontend::now_ms() {
 }
 
 void WindowFrontend::stdout_text(const char*, std::size_t) {}
+
+void WindowFrontend::wake() {
+    SDL_Event ev{};
+    ev.type = SDL_USEREVENT;
+    ev.user.code = Impl::wake_code;
+    SDL_PushEvent(&ev); // thread-safe in SDL
+}
+
+void WindowFrontend::show_status(const std::string& utf8) {
+    impl_->show_status(utf8);
+}
 
 } // namespace frontends

@@ -36,6 +36,9 @@ class WindowFrontend final : public pc::Frontend {
     // Dropped: the window shows it, and the program prints what the screen still showed
     // when the window has gone.
     void stdout_text(const char* utf8, std::size_t len) override;
+    void wake() override;
+    // In the window's title, after the program's name.
+    void show_status(const std::string& utf8) override;
 
   private:
     struct Impl;
