@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
         net::KeyPress{1, "<Enter>"},
         net::KeyPress{0, "<x9B>"},
         net::StateHash{3, 0x0123456789ABCDEFu},
+        net::GameOver{40, 0x0123456789ABCDEFu},
         net::Welcome{code, 1234, 56, {{0, token(1)}}, lobby},
         net::LobbyState{lobby},
         net::LogKey{9, 2, "<F2>"},

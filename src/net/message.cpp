@@ -11,7 +11,7 @@ namespace net {
 namespace {
 
 enum Type : uint8_t {
-    t_hello = 1, t_create = 2, t_join = 3, t_host = 4, t_key = 5, t_hash = 6,
+    t_hello = 1, t_create = 2, t_join = 3, t_host = 4, t_key = 5, t_hash = 6, t_game_over = 7,
     t_welcome = 16, t_lobby = 17, t_log_key = 18, t_log_computer = 19, t_rebuild = 20,
     t_close = 32, t_ping = 33, t_pong = 34,
 };
@@ -209,6 +209,7 @@ uint8_t type_of(const Message& m) {
             [](const Hello&) { return t_hello; }, [](const CreateRoom&) { return t_create; },
             [](const JoinRoom&) { return t_join; }, [](const HostCommand&) { return t_host; },
             [](const KeyPress&) { return t_key; }, [](const StateHash&) { return t_hash; },
+            [](const GameOver&) { return t_game_over; },
             [](const Welcome&) { return t_welcome; }, [](const LobbyState&) { return t_lobby; },
             [](const LogKey&) { return t_log_key; },
             [](const LogComputer&) { return t_log_computer; },
@@ -247,6 +248,10 @@ void write_body(Writer& w, const Message& m) {
                        w.str(k.key);
                    },
                    [&](const StateHash& s) {
+                       w.u32(s.throw_number);
+                       w.u64(s.hash);
+                   },
+                   [&](const GameOver& s) {
                        w.u32(s.throw_number);
                        w.u64(s.hash);
                    },
@@ -326,6 +331,12 @@ std::optional<Message> read_body(uint8_t type, Reader& r) {
     }
     case t_hash: {
         StateHash s;
+        s.throw_number = r.u32();
+        s.hash = r.u64();
+        return s;
+    }
+    case t_game_over: {
+        GameOver s;
         s.throw_number = r.u32();
         s.hash = r.u64();
         return s;

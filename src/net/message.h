@@ -25,6 +25,8 @@
 //                     i32 upper, i32 lower (limits only; otherwise seat/limits 0 where unused)
 //    5 C KeyPress     seat, key
 //    6 C StateHash    u32 throw, u64 hash
+//    7 C GameOver     u32 throw, u64 hash: this copy's game has ended (a finished room is
+//                     removed after a while)
 //   16 S Welcome      code, u32 seed, u32 log entries to follow, u8 n, n x (seat, token): the
 //                     seats this client holds, then a lobby
 //   17 S LobbyState   lobby
@@ -126,6 +128,12 @@ struct StateHash {
     friend bool operator==(const StateHash&, const StateHash&) = default;
 };
 
+struct GameOver {
+    uint32_t throw_number = 0;
+    uint64_t hash = 0;
+    friend bool operator==(const GameOver&, const GameOver&) = default;
+};
+
 struct Welcome {
     RoomCode code;
     uint32_t seed = 0;
@@ -188,7 +196,7 @@ struct Pong {
 };
 
 using Message = std::variant<Hello, CreateRoom, JoinRoom, HostCommand, KeyPress, StateHash,
-                             Welcome, LobbyState, LogKey, LogComputer, Rebuild, Close, Ping,
+                             GameOver, Welcome, LobbyState, LogKey, LogComputer, Rebuild, Close, Ping,
                              Pong>;
 
 // Whether a client may send it (Close, Ping and Pong go both ways).

@@ -1,0 +1,88 @@
+// The rooms of a server and the connections in them: every message a client sends is
+// judged here, keys are numbered, written and sent on once durable. Runs on the server's one
+// thread; the store's sync thread comes back through `post`.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "net/room_code.h"
+#include "server/limits.h"
+#include "server/peer.h"
+#include "server/room.h"
+#include "server/room_store.h"
+#include "server/server_options.h"
+
+namespace server {
+
+class Hub {
+  public:
+    using Post = std::function<void(std::function<void()>)>; // run on the server's thread
+    using Log = std::function<void(const std::string&)>;
+
+    Hub(const ServerOptions& options, RoomStore& store, Post post, Log log,
+        net::RandomFill random);
+
+    void load(); // the rooms kept in the store
+
+    // A new WebSocket connection; `refusal` set when it is over a limit (it is told so).
+    void opened(const std::shared_ptr<Peer>& peer, const std::string& refusal);
+    void frame(Peer& peer, std::span<const uint8_t> bytes);
+    void malformed(Peer& peer, const std::string& reason);
+    void closed(Peer& peer);
+    // The next log entry for this connection, if one is durable and unsent.
+    bool next_log(Peer& peer, net::Message& out);
+
+    // Every few seconds: Hello timeouts, pings, silent connections, rooms to remove.
+    void sweep();
+    void stop_all();
+    std::size_t connections() const { return peers_.size(); }
+    std::size_t rooms() const { return rooms_.size(); }
+
+  private:
+    struct RoomState {
+        Room room;
+        uint64_t serial = 0;
+        std::size_t durable = 0; // log entries made durable: only these are sent
+        std::vector<ConnectionId> peers;
+    };
+
+    void on_hello(Peer& p, const net::Hello& m);
+    net::RoomCode new_code(); // a fresh code, with the prefix when the server has one
+    void on_create(Peer& p, const net::CreateRoom& m);
+    void on_join(Peer& p, const net::JoinRoom& m);
+    void on_host(Peer& p, RoomState& r, const net::HostCommand& m);
+    void on_key(Peer& p, RoomState& r, const net::KeyPress& m);
+    void on_hash(Peer& p, RoomState& r, const net::StateHash& m);
+    void on_game_over(Peer& p, RoomState& r);
+
+    bool join_allowed(Peer& p);
+    RoomState* room_of(const Peer& p);
+    // Sends the Welcome once what was written for the room is durable.
+    void welcome_when_durable(Peer& p, RoomState& r, std::vector<net::SeatClaim> yours);
+    // Makes the room's log durable up to its present length, then sends it on.
+    void sync_log(RoomState& r);
+    void write(RoomState& r, const std::vector<uint8_t>& record);
+    void broadcast_lobby(RoomState& r);
+    void remove_room(const std::string& code, const std::string& why);
+    std::string who(const Peer& p) const;
+    static double now_steady();
+    static int64_t now_wall();
+
+    const ServerOptions& options_;
+    RoomStore& store_;
+    Post post_;
+    Log log_;
+    net::RandomFill random_;
+    std::map<std::string, RoomState> rooms_;
+    std::map<ConnectionId, std::shared_ptr<Peer>> peers_;
+    std::map<std::string, TokenBucket> joins_; // by address
+    uint64_t next_serial_ = 1;
+    ConnectionId next_id_ = 1;
+};
+
+} // namespace server

@@ -1,0 +1,234 @@
+// The server's set-up and its one thread: the state folder, the listening socket, TLS, the
+// accept loop with its connection limits, the sweep timer and an orderly stop.
+#include "server/server.h"
+
+#include <sys/random.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "server/sessions.h"
+#include "server/state_folder.h"
+
+namespace server {
+
+namespace {
+
+void os_random(std::span<uint8_t> out) {
+    std::size_t at = 0;
+    while (at < out.size()) {
+        const ssize_t n = getrandom(out.data() + at, out.size() - at, 0);
+        if (n > 0)
+            at += static_cast<std::size_t>(n);
+        else if (errno != EINTR)
+            throw std::runtime_error(std::string("no random bytes: ") + std::strerror(errno));
+    }
+}
+
+constexpr auto sweep_period = std::chrono::seconds(2);
+constexpr auto stop_grace = std::chrono::seconds(3);
+// Connections past the limits still get a Close saying so, up to this many more; beyond
+// that they are dropped at once.
+constexpr unsigned told_over_limit = 64;
+
+} // namespace
+
+struct Server::Impl {
+    explicit Impl(ServerOptions o)
+        : options(with_defaults(std::move(o))), acceptor(ioc), sweep_timer(ioc), stop_timer(ioc),
+          store(options.state_dir + "/rooms", options.log),
+          hub(options, store, [this](std::function<void()> f) { asio::post(ioc, std::move(f)); },
+              options.log, os_random) {
+        shared.hub = &hub;
+        shared.options = &options;
+        shared.log = options.log;
+    }
+
+    static ServerOptions with_defaults(ServerOptions o) {
+        if (o.state_dir.empty()) o.state_dir = default_state_dir();
+        if (!o.log) o.log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+        return o;
+    }
+
+    void setup_tls() {
+        if (options.tls_cert.has_value() != options.tls_key.has_value())
+            throw std::runtime_error("TLS needs both a certificate and a key");
+        if (!options.tls_cert) return;
+        tls.emplace(asio::ssl::context::tls_server);
+        tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                         asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                         asio::ssl::context::no_tlsv1_1 | asio::ssl::context::single_dh_use);
+        beast::error_code ec;
+        tls->use_certificate_chain_file(*options.tls_cert, ec);
+        if (ec)
+            throw std::runtime_error("cannot use the TLS certificate " + *options.tls_cert + ": " +
+                                     ec.message());
+        tls->use_private_key_file(*options.tls_key, asio::ssl::context::pem, ec);
+        if (ec)
+            throw std::runtime_error("cannot use the TLS key " + *options.tls_key + ": " +
+                                     ec.message());
+    }
+
+    void setup_web() {
+        if (!options.web_dir) return;
+        char resolved[PATH_MAX];
+        struct stat st {};
+        if (!realpath(options.web_dir->c_str(), resolved) || stat(resolved, &st) != 0 ||
+            !S_ISDIR(st.st_mode))
+            throw std::runtime_error("cannot serve " + *options.web_dir + ": not a folder");
+        shared.web_root = resolved;
+    }
+
+    uint16_t listen() {
+        beast::error_code ec;
+        const auto address = asio::ip::make_address(options.bind, ec);
+        if (ec) throw std::runtime_error("cannot listen on " + options.bind + ": not an address");
+        const tcp::endpoint at(address, options.port);
+        const std::string where = options.bind + ":" + std::to_string(options.port);
+        acceptor.open(at.protocol(), ec);
+        if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+        if (!ec) acceptor.bind(at, ec);
+        if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+        if (ec) throw std::runtime_error("cannot listen on " + where + ": " + ec.message());
+        return acceptor.local_endpoint().port();
+    }
+
+    void do_accept() {
+        acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+            if (!acceptor.is_open()) return;
+            if (ec) {
+                // Out of descriptors, say: wait a moment rather than spin.
+                options.log("cannot accept a connection: " + ec.message());
+                sweep_later_accept();
+                return;
+            }
+            accepted(std::move(socket));
+            do_accept();
+        });
+    }
+
+    void sweep_later_accept() {
+        auto t = std::make_shared<asio::steady_timer>(ioc, std::chrono::milliseconds(200));
+        t->async_wait([this, t](beast::error_code) {
+            if (!stopping) do_accept();
+        });
+    }
+
+    void accepted(tcp::socket socket) {
+        beast::error_code ec;
+        const auto remote = socket.remote_endpoint(ec);
+        if (ec) return;
+        const std::string address = remote.address().to_string();
+        const auto it = shared.per_address.find(address);
+        const unsigned from_here = it == shared.per_address.end() ? 0 : it->second;
+        std::string refusal;
+        if (shared.connections >= options.max_connections)
+            refusal = "too many connections on this server";
+        else if (from_here >= options.max_connections_per_address)
+            refusal = "too many connections from your address";
+        if (!refusal.empty() &&
+            (shared.connections >= options.max_connections + told_over_limit ||
+             from_here >= options.max_connections_per_address + told_over_limit))
+            return; // closed as it goes out of scope
+        auto slot = std::make_shared<Slot>(shared, address);
+        if (tls)
+            std::make_shared<HttpSession<TlsStream>>(
+                shared, TlsStream(beast::tcp_stream(std::move(socket)), *tls), slot, refusal)
+                ->run();
+        else
+            std::make_shared<HttpSession<beast::tcp_stream>>(
+                shared, beast::tcp_stream(std::move(socket)), slot, refusal)
+                ->run();
+    }
+
+    void sweep() {
+        sweep_timer.expires_after(sweep_period);
+        sweep_timer.async_wait([this](beast::error_code ec) {
+            if (ec || stopping) return;
+            hub.sweep();
+            sweep();
+        });
+    }
+
+    void begin_stop() {
+        if (stopping) return;
+        stopping = true;
+        beast::error_code ignored;
+        acceptor.close(ignored);
+        sweep_timer.cancel();
+        hub.stop_all();
+        stop_started = std::chrono::steady_clock::now();
+        wait_for_connections();
+    }
+
+    void wait_for_connections() {
+        if (hub.connections() == 0 || std::chrono::steady_clock::now() - stop_started > stop_grace) {
+            ioc.stop();
+            return;
+        }
+        stop_timer.expires_after(std::chrono::milliseconds(20));
+        stop_timer.async_wait([this](beast::error_code) { wait_for_connections(); });
+    }
+
+    ServerOptions options;
+    Shared shared;
+    asio::io_context ioc{1};
+    std::optional<asio::ssl::context> tls;
+    tcp::acceptor acceptor;
+    asio::steady_timer sweep_timer, stop_timer;
+    RoomStore store;
+    Hub hub;
+    files::FolderLock lock;
+    bool stopping = false;
+    std::chrono::steady_clock::time_point stop_started;
+};
+
+Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+Server::~Server() {
+    if (impl_) impl_->store.flush();
+}
+
+uint16_t Server::start() {
+    Impl& s = *impl_;
+    if (const std::string err = make_state_folder(s.options.state_dir); !err.empty())
+        throw std::runtime_error(err);
+    long holder = 0;
+    std::string error;
+    switch (s.lock.try_lock(s.options.state_dir + "/server.lock", holder, error)) {
+    case files::FolderLock::Result::held:
+        break;
+    case files::FolderLock::Result::busy:
+        throw std::runtime_error("the state folder " + s.options.state_dir +
+                                 " is in use by another server" +
+                                 (holder > 0 ? " (process " + std::to_string(holder) + ")" : ""));
+    case files::FolderLock::Result::failed:
+        throw std::runtime_error("cannot lock the state folder: " + error);
+    }
+    if (const std::string err = s.store.open(); !err.empty()) throw std::runtime_error(err);
+    s.setup_tls();
+    s.setup_web();
+    s.hub.load();
+    const uint16_t port = s.listen();
+    s.do_accept();
+    s.sweep();
+    return port;
+}
+
+void Server::run() {
+    impl_->ioc.run();
+    impl_->store.flush();
+}
+
+void Server::stop() {
+    Impl* s = impl_.get();
+    asio::post(s->ioc, [s] { s->begin_stop(); });
+}
+
+} // namespace server

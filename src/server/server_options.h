@@ -1,0 +1,36 @@
+// What a room server is told: where to listen, where to keep rooms, its limits.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace server {
+
+struct ServerOptions {
+    std::string bind = "0.0.0.0";
+    uint16_t port = 7353;
+    std::string state_dir;                // rooms/ and the lock live here
+    std::optional<std::string> web_dir;   // files served over plain HTTP(S) GET
+    std::optional<std::string> tls_cert;  // with tls_key: the port speaks TLS only
+    std::optional<std::string> tls_key;
+
+    // The first character of every room code this server makes (one of the codes' alphabet):
+    // servers behind one load balancer get one each, and it routes by the code.
+    std::optional<char> code_prefix;
+
+    unsigned max_rooms = 2000;
+    unsigned max_connections = 10000;
+    unsigned max_connections_per_address = 64;
+    double keys_per_second = 20, key_burst = 40;
+    double joins_per_minute = 30, join_burst = 10;
+    double keep_finished_minutes = 60;
+    double keep_idle_hours = 168;
+    std::size_t max_queue_bytes = 1u << 20; // a connection's unsent messages
+
+    // One line per event of note; stderr when unset.
+    std::function<void(const std::string&)> log;
+};
+
+} // namespace server

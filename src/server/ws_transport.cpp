@@ -1,0 +1,311 @@
+// The client's WebSocket: resolve, connect, TLS, upgrade, then frames both ways through the
+// wire's encoder and decoder, with the queues between the game's thread and this one.
+#include "server/ws_transport.h"
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+
+namespace server {
+
+namespace {
+
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+
+constexpr auto connect_timeout = std::chrono::seconds(10);
+
+// What both threads see.
+struct Inbox {
+    std::mutex mutex;
+    std::deque<net::Message> messages;
+    bool closed = false;
+    std::string reason;
+    net::Wake wake;
+
+    void push(net::Message m) {
+        {
+            std::lock_guard lock(mutex);
+            messages.push_back(std::move(m));
+        }
+        if (wake) wake();
+    }
+    void end(const std::string& why) {
+        {
+            std::lock_guard lock(mutex);
+            if (closed) return;
+            closed = true;
+            reason = why;
+        }
+        if (wake) wake();
+    }
+};
+
+template <class Stream> class Client : public std::enable_shared_from_this<Client<Stream>> {
+    static constexpr bool tls = std::is_same_v<Stream, TlsStream>;
+
+  public:
+    template <class... Args>
+    Client(asio::io_context& ioc, std::shared_ptr<Inbox> inbox, std::string host, uint16_t port,
+           std::string target, Args&&... args)
+        : inbox_(std::move(inbox)), host_(std::move(host)), port_(port),
+          target_(std::move(target)), resolver_(ioc), ws_(std::forward<Args>(args)...) {}
+
+    void start() {
+        resolver_.async_resolve(host_, std::to_string(port_),
+                                beast::bind_front_handler(&Client::on_resolve,
+                                                          this->shared_from_this()));
+    }
+
+    void send(std::vector<uint8_t> bytes) {
+        if (done_ || closing_ || bytes.empty()) return;
+        queue_.push_back(std::move(bytes));
+        do_write();
+    }
+
+    void close() {
+        if (done_ || closing_) return;
+        if (!open_) return fail("closed");
+        queue_.push_back(net::encode(net::Close{net::CloseCode::bye, {}}));
+        closing_ = true;
+        do_write();
+    }
+
+  private:
+    std::string where() const { return host_ + ":" + std::to_string(port_); }
+
+    void fail(const std::string& why) {
+        done_ = true;
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().close(ignored);
+        inbox_->end(why);
+    }
+
+    void on_resolve(beast::error_code ec, tcp::resolver::results_type results) {
+        if (ec) return fail("cannot find " + host_ + ": " + ec.message());
+        beast::get_lowest_layer(ws_).expires_after(connect_timeout);
+        beast::get_lowest_layer(ws_).async_connect(
+            results, beast::bind_front_handler(&Client::on_connect, this->shared_from_this()));
+    }
+
+    void on_connect(beast::error_code ec, const tcp::endpoint&) {
+        if (ec) return fail("cannot reach " + where() + ": " + ec.message());
+        if constexpr (tls) {
+            SSL_set_tlsext_host_name(ws_.next_layer().native_handle(), host_.c_str());
+            ws_.next_layer().set_verify_callback(asio::ssl::host_name_verification(host_));
+            ws_.next_layer().async_handshake(
+                asio::ssl::stream_base::client,
+                beast::bind_front_handler(&Client::on_tls, this->shared_from_this()));
+        } else {
+            upgrade();
+        }
+    }
+
+    void on_tls(beast::error_code ec) {
+        if (ec) return fail("no secure connection to " + where() + ": " + ec.message());
+        upgrade();
+    }
+
+    void upgrade() {
+        beast::get_lowest_layer(ws_).expires_never();
+        ws_.set_option(websocket::stream_base::timeout{
+            connect_timeout, websocket::stream_base::none(), false});
+        ws_.read_message_max(net::max_frame);
+        ws_.binary(true);
+        ws_.async_handshake(host_, target_, beast::bind_front_handler(&Client::on_upgrade,
+                                                                    this->shared_from_this()));
+    }
+
+    void on_upgrade(beast::error_code ec) {
+        if (ec) return fail("no room server at " + where() + ": " + ec.message());
+        open_ = true;
+        do_write();
+        do_read();
+    }
+
+    void do_read() {
+        ws_.async_read(buffer_, beast::bind_front_handler(&Client::on_read, this->shared_from_this()));
+    }
+
+    void on_read(beast::error_code ec, std::size_t) {
+        if (done_) return;
+        if (ec == websocket::error::closed) {
+            const std::string said(ws_.reason().reason.c_str());
+            return fail(ended_by_close_.empty()
+                            ? "closed by the server" + (said.empty() ? "" : ": " + said)
+                            : ended_by_close_);
+        }
+        if (ec) return fail(ended_by_close_.empty() ? "connection lost: " + ec.message()
+                                                   : ended_by_close_);
+        const auto data = buffer_.cdata();
+        const net::Decoded d =
+            net::decode({static_cast<const uint8_t*>(data.data()), data.size()});
+        buffer_.consume(buffer_.size());
+        if (!d.message) return fail(std::string("the server sent a bad frame: ") +
+                                    net::describe(d.refusal));
+        if (const auto* c = std::get_if<net::Close>(&*d.message))
+            ended_by_close_ = std::string("closed by the server: ") + close_code_name(c->code) +
+                              (c->reason.empty() ? "" : ": " + c->reason);
+        inbox_->push(*d.message);
+        do_read();
+    }
+
+    void do_write() {
+        if (!open_ || writing_ || done_) return;
+        if (queue_.empty()) {
+            if (closing_ && !close_sent_) {
+                close_sent_ = true;
+                ws_.async_close(websocket::close_code::normal,
+                                [self = this->shared_from_this()](beast::error_code) {
+                                    self->fail("closed");
+                                });
+            }
+            return;
+        }
+        writing_ = true;
+        ws_.async_write(asio::buffer(queue_.front()),
+                        beast::bind_front_handler(&Client::on_write, this->shared_from_this()));
+    }
+
+    void on_write(beast::error_code ec, std::size_t) {
+        writing_ = false;
+        if (ec) return fail("connection lost: " + ec.message());
+        queue_.pop_front();
+        do_write();
+    }
+
+    std::shared_ptr<Inbox> inbox_;
+    std::string host_;
+    uint16_t port_;
+    std::string target_; // the request's path and query
+    tcp::resolver resolver_;
+    websocket::stream<Stream> ws_;
+    beast::flat_buffer buffer_;
+    std::deque<std::vector<uint8_t>> queue_;
+    std::string ended_by_close_;
+    bool open_ = false, writing_ = false, closing_ = false, close_sent_ = false, done_ = false;
+};
+
+class WsTransport : public RoomConnection {
+  public:
+    WsTransport(const std::string& host, uint16_t port, bool tls, net::Wake wake,
+                const std::string& target)
+        : inbox_(std::make_shared<Inbox>()), work_(asio::make_work_guard(ioc_)) {
+        inbox_->wake = std::move(wake);
+        if (tls) {
+            tls_.emplace(asio::ssl::context::tls_client);
+            tls_->set_options(asio::ssl::context::default_workarounds |
+                              asio::ssl::context::no_sslv2 | asio::ssl::context::no_sslv3 |
+                              asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
+            tls_->set_default_verify_paths();
+            tls_->set_verify_mode(asio::ssl::verify_peer);
+            auto c = std::make_shared<Client<TlsStream>>(ioc_, inbox_, host, port, target, ioc_,
+                                                               *tls_);
+            send_ = [c](std::vector<uint8_t> b) { c->send(std::move(b)); };
+            close_ = [c] { c->close(); };
+            asio::post(ioc_, [c] { c->start(); });
+        } else {
+            auto c = std::make_shared<Client<beast::tcp_stream>>(ioc_, inbox_, host, port, target,
+                                                                       ioc_);
+            send_ = [c](std::vector<uint8_t> b) { c->send(std::move(b)); };
+            close_ = [c] { c->close(); };
+            asio::post(ioc_, [c] { c->start(); });
+        }
+        thread_ = std::thread([this] { ioc_.run(); });
+    }
+
+    ~WsTransport() override {
+        ioc_.stop(); // whatever is under way is dropped, never waited for
+        thread_.join();
+        // The clients go with the functions that hold them, before the context.
+        send_ = nullptr;
+        close_ = nullptr;
+    }
+
+    void send(const net::Message& m) override {
+        std::vector<uint8_t> bytes = net::encode(m);
+        asio::post(ioc_, [f = send_, bytes = std::move(bytes)]() mutable { f(std::move(bytes)); });
+    }
+
+    void send_raw(std::vector<uint8_t> frame) override {
+        asio::post(ioc_, [f = send_, frame = std::move(frame)]() mutable { f(std::move(frame)); });
+    }
+
+    std::optional<net::Message> receive() override {
+        std::lock_guard lock(inbox_->mutex);
+        if (inbox_->messages.empty()) return std::nullopt;
+        net::Message m = std::move(inbox_->messages.front());
+        inbox_->messages.pop_front();
+        return m;
+    }
+
+    bool closed() const override {
+        std::lock_guard lock(inbox_->mutex);
+        return inbox_->closed;
+    }
+
+    std::string close_reason() const override {
+        std::lock_guard lock(inbox_->mutex);
+        return inbox_->reason;
+    }
+
+    void close() override {
+        asio::post(ioc_, [f = close_] { f(); });
+    }
+
+  private:
+    std::optional<asio::ssl::context> tls_; // outlives the context and what it still holds
+    asio::io_context ioc_{1};
+    std::shared_ptr<Inbox> inbox_;
+    asio::executor_work_guard<asio::io_context::executor_type> work_;
+    std::function<void(std::vector<uint8_t>)> send_;
+    std::function<void()> close_;
+    std::thread thread_;
+};
+
+} // namespace
+
+const char* close_code_name(net::CloseCode code) {
+    switch (code) {
+    case net::CloseCode::bye: return "bye";
+    case net::CloseCode::version: return "version";
+    case net::CloseCode::malformed: return "malformed";
+    case net::CloseCode::no_room: return "no_room";
+    case net::CloseCode::room_full: return "room_full";
+    case net::CloseCode::bad_token: return "bad_token";
+    case net::CloseCode::limited: return "limited";
+    case net::CloseCode::server_going: return "server_going";
+    case net::CloseCode::other: return "other";
+    }
+    return "unknown";
+}
+
+std::unique_ptr<RoomConnection> open_room_connection(const std::string& host, uint16_t port,
+                                                     bool tls, net::Wake wake,
+                                                     const std::string& target) {
+    return std::make_unique<WsTransport>(host, port, tls, std::move(wake), target);
+}
+
+std::unique_ptr<net::Transport> connect_room_server(const std::string& host, uint16_t port,
+                                                    bool tls, net::Wake wake,
+                                                    const std::string& target) {
+    return open_room_connection(host, port, tls, std::move(wake), target);
+}
+
+std::string room_target(std::string_view code) {
+    return code.empty() ? std::string("/room") : "/room?code=" + std::string(code);
+}
+
+} // namespace server
