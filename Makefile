@@ -69,8 +69,12 @@ package: release deps-test
 	cd $(RELEASE_BUILD) && cpack
 	@ls $(RELEASE_BUILD)/brakvik_*.deb
 
+# The Google Benchmark programs, then the rooms under load (room_load needs a server, which
+# its script starts).
 bench: build-tests
-	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done; true
+	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && [ "$${b##*/}" != room_load ] \
+	  && "$$b"; done; true
+	bench/room-load.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(RELEASE_TEST_BUILD) $(WEB_BUILD) $(WEB_SITE)

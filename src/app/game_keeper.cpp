@@ -90,8 +90,9 @@ bool GameKeeper::prepare(std::string& error) {
         clear_leftovers();
         break;
     case StateLock::Result::busy:
-        // Its game is not ours to read or write; the player is asked before the help pages.
-        busy_ = true;
+        // Its game is not ours to read or write; the player is asked before the help pages
+        // (a room's copy, whose keys all come from the room, plays on unkept).
+        busy_ = o_.ask_when_busy;
         std::fprintf(stderr, "brakvik: the game kept in %s is being played by %s\n",
                      o_.dir.c_str(), holder_.empty() ? "another program" : holder_.c_str());
         return true;
@@ -178,7 +179,7 @@ Start GameKeeper::go_on(const ContinueFile& f) {
 }
 
 void GameKeeper::keep(Resume where) {
-    if (!keeping_) return;
+    if (!keeping_ || (o_.hold_off && o_.hold_off())) return;
     if (lock_.lost()) {
         keeping_ = false;
         cannot_keep("the game was taken over by another tab");

@@ -32,6 +32,10 @@ struct KeeperOptions {
     Begin begin = Begin::ask;
     std::optional<std::string> load_file; // --load
     LoadOver load_over = LoadOver::ask;
+    // Whether a folder kept by another game is asked about; else the game plays unkept.
+    bool ask_when_busy = true;
+    // While it says so, nothing is kept (a room's copy catching up with its log).
+    std::function<bool()> hold_off;
     // The computer players of this run: their notes are kept with the game and given back
     // to them when it goes on.
     players::Computers* computers = nullptr;

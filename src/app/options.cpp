@@ -86,6 +86,87 @@ CLI::Validator writable_file() {
     return CLI::Validator(output_problem, "FILE");
 }
 
+
+// --host[=HOST:PORT], --join=CODE@HOST:PORT, --watch=CODE@HOST:PORT, and what goes with them.
+void add_room_options(CLI::App& cli, Room& room) {
+    auto* host = cli.add_option_function<std::string>(
+                        "--host",
+                        [&room](const std::string& v) {
+                            room.mode = Room::Mode::host;
+                            room.server = v;
+                        },
+                        "make a room for players elsewhere: on a server of this program's own, "
+                        "or on the brakvik-server at HOST:PORT")
+                     ->expected(0, 1)
+                     ->option_text("[HOST:PORT]");
+    auto split = [&room](Room::Mode mode) {
+        return [&room, mode](const std::string& v) {
+            room.mode = mode;
+            const std::size_t at = v.find('@');
+            room.code = v.substr(0, at);
+            room.server = at == std::string::npos ? std::string() : v.substr(at + 1);
+        };
+    };
+    auto* join = cli.add_option_function<std::string>("--join", split(Room::Mode::join),
+                                                      "play in the room CODE on HOST:PORT")
+                     ->option_text("CODE@HOST:PORT");
+    auto* watch = cli.add_option_function<std::string>("--watch", split(Room::Mode::watch),
+                                                       "watch the room CODE on HOST:PORT")
+                      ->option_text("CODE@HOST:PORT");
+    host->excludes(join)->excludes(watch);
+    join->excludes(watch);
+    cli.add_option("--name", room.names,
+                   "a seat's name in a room; again for players sharing this keyboard")
+        ->option_text("NAME");
+    cli.add_option("--port", room.port, "the port of --host's own server (default: a free one)")
+        ->check(CLI::Range(1, 65535))
+        ->option_text("N");
+    cli.add_option("--computers", room.computers, "a host's computer players, for scripts")
+        ->check(CLI::Range(0, 5))
+        ->option_text("N");
+    cli.add_option("--start-with", room.start_with,
+                   "a host starts the game once N seats are filled, for scripts")
+        ->check(CLI::Range(2, 6))
+        ->option_text("N");
+}
+
+// HOST:PORT with a port number, wss:// before it for TLS; an IPv6 address in brackets.
+bool server_ok(const std::string& given) {
+    const std::string s = given.rfind("wss://", 0) == 0 ? given.substr(6) : given;
+    const std::size_t colon = s.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == s.size()) return false;
+    const std::string port = s.substr(colon + 1);
+    if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return false;
+    const long n = std::stol(port);
+    return n >= 1 && n <= 65535;
+}
+
+std::string check_room(const Options& o) {
+    const Room& r = o.room;
+    if (r.mode == Room::Mode::none) {
+        if (!r.names.empty() || r.port || r.computers || r.start_with)
+            return "--name, --port, --computers and --start-with go with --host or --join";
+        return {};
+    }
+    if (r.mode != Room::Mode::host || !r.server.empty()) {
+        if (!server_ok(r.server)) return "a room's server is written HOST:PORT (wss://HOST:PORT with TLS)";
+    }
+    if (r.mode != Room::Mode::host) {
+        if (r.code.size() != 6) return "a room's code is six characters, as CODE@HOST:PORT";
+        if (r.port || r.computers || r.start_with)
+            return "--port, --computers and --start-with are a host's";
+    } else if (!r.server.empty() && r.port) {
+        return "--port names the port of --host's own server";
+    }
+    if (r.mode == Room::Mode::watch && !r.names.empty()) return "a watcher takes no seat (--name)";
+    if (r.names.size() > 6) return "at most six names";
+    for (const std::string& n : r.names)
+        if (n.empty() || n.size() > 10 || n.find_first_of(" \t") != std::string::npos)
+            return "a name is one word of 1 to 10 characters: " + n;
+    if (o.resume || o.fresh || o.load_file) return "a room's game is the room's: no --continue, --new or --load";
+    return {};
+}
+
 } // namespace
 
 std::optional<int> parse_options(int argc, char** argv, Options& out) {
@@ -159,6 +240,8 @@ std::optional<int> parse_options(int argc, char** argv, Options& out) {
         ->check([](const std::string& v) { return v.empty() ? "needs a folder" : ""; })
         ->option_text("DIR");
 
+    add_room_options(cli, out.room);
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -167,6 +250,10 @@ std::optional<int> parse_options(int argc, char** argv, Options& out) {
         return cli.exit(e);
     } catch (const CLI::ParseError& e) {
         cli.exit(e);
+        return 2;
+    }
+    if (const std::string why = check_room(out); !why.empty()) {
+        std::fprintf(stderr, "brakvik: %s\n", why.c_str());
         return 2;
     }
     return std::nullopt;

@@ -12,10 +12,12 @@
 #include "app/frontend_choice.h"
 #include "app/game_keeper.h"
 #include "app/keyscript.h"
+#include "app/room_run.h"
 #include "app/state_storage.h"
 #include "app/state_dir.h"
 #include "brakvik.h"
 #include "files/safe_file.h"
+#include "headless/headless_frontend.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/random.h"
@@ -45,6 +47,15 @@ std::string read_script(const std::string& path, std::vector<uint8_t>& out) {
 // status stays what it was.
 void say_unwritten(const std::string& error) {
     if (!error.empty()) std::fprintf(stderr, "brakvik: cannot write %s\n", error.c_str());
+}
+
+// The dumps and the screenshot asked for, of the machine as the game left it.
+void write_dumps(const Options& o, pc::Machine& m) {
+    if (!o.dump_screen_file.empty())
+        say_unwritten(files::write_output_file(o.dump_screen_file, screen_text(m)));
+    if (!o.dump_state_file.empty())
+        say_unwritten(files::write_output_file(o.dump_state_file, state_json(m)));
+    if (!o.screenshot_file.empty()) say_unwritten(write_screenshot(m, o.screenshot_file));
 }
 
 // A player at a window or a terminal starts every throw with an empty keyboard: what was
@@ -114,6 +125,20 @@ int run(const Options& o) {
     const bool input_comfort =
         o.keys_file.empty() ? video != Video::headless : script.input_comfort;
 
+    if (o.room.mode != Room::Mode::none) {
+        if (auto* h = dynamic_cast<frontends::HeadlessFrontend*>(fe.get()))
+            h->set_wakes_expected(true);
+        const int status = run_room(RoomRun{o, *fe, video == Video::headless, data_dir,
+                                            std::move(script.keys), recording,
+                                            [&o](pc::Machine& m) { write_dumps(o, m); }});
+        recording.close();
+        frigjoer_blokker();
+        leave_frontend(video, fe, status, std::string(), std::string());
+        if (!recording.final_note().empty())
+            std::fprintf(stderr, "brakvik: %s\n", recording.final_note().c_str());
+        return status;
+    }
+
     players::Computers computers;
     std::unique_ptr<GameKeeper> keeper;
     if (auto k = keeper_options(o, video)) {
@@ -153,11 +178,7 @@ int run(const Options& o) {
         }
         if (keeper) keeper->uninstall();
         fresh_keyboard_each_throw(false);
-        if (!o.dump_screen_file.empty())
-            say_unwritten(files::write_output_file(o.dump_screen_file, screen_text(m)));
-        if (!o.dump_state_file.empty())
-            say_unwritten(files::write_output_file(o.dump_state_file, state_json(m)));
-        if (!o.screenshot_file.empty()) say_unwritten(write_screenshot(m, o.screenshot_file));
+        write_dumps(o, m);
         recording.close();
         last_words = m.stdout_on_screen();
         dos::bind(nullptr);

@@ -52,6 +52,23 @@ for opt in --dump-state --dump-screen --screenshot --record; do
     expect 2 "$opt: cannot write '$work/locked/x'" -- "${game[@]}" "$opt=$work/locked/x"
   fi
 done
+# Rooms: a server, a code and names that the game can take; nothing played or reached.
+h=("$brakvik" --video=headless --data="$data")
+expect 2 "HOST:PORT" -- "${h[@]}" --join=ACDEFH@localhost --name=Ann
+expect 2 "HOST:PORT" -- "${h[@]}" --join=ACDEFH@localhost:99999 --name=Ann
+expect 2 "six characters" -- "${h[@]}" --join=ACD@localhost:7353 --name=Ann
+expect 2 "not a room's code" -- "${h[@]}" --join=ACDEF0@localhost:7353 --name=Ann
+expect 2 "excludes" -- "${h[@]}" --host --join=ACDEFH@localhost:7353
+expect 2 "one word" -- "${h[@]}" --join=ACDEFH@localhost:7353 --name="Ann Bee"
+expect 2 "one word" -- "${h[@]}" --join=ACDEFH@localhost:7353 --name=Abcdefghijk
+expect 2 "cannot be a name" -- "${h[@]}" --join=ACDEFH@localhost:7353 --name=Ann€
+expect 2 "needs --name" -- "${h[@]}" --join=ACDEFH@localhost:7353
+expect 2 "takes no seat" -- "${h[@]}" --watch=ACDEFH@localhost:7353 --name=Ann
+expect 2 "go with --host" -- "${h[@]}" --name=Ann
+expect 2 "a host's" -- "${h[@]}" --join=ACDEFH@localhost:7353 --name=Ann --start-with=3
+expect 2 "room's game" -- "${h[@]}" --join=ACDEFH@localhost:7353 --name=Ann --new
+closed=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+expect 1 "cannot reach" -- "${h[@]}" --join=ACDEFH@127.0.0.1:"$closed" --name=Ann
 # No display and no terminal: auto names the headless front end.
 expect 2 "video=headless" -- env -u DISPLAY -u WAYLAND_DISPLAY "$brakvik" --data="$data" </dev/null
 exit $fail

@@ -1,0 +1,62 @@
+// The lobby is written as a key script and read by the scripts' own parser, so that a room's
+// entry is exactly what a recording of the same entry holds.
+#include "app/room_entry.h"
+
+#include "app/continue_file.h"
+#include "app/keyscript.h"
+
+namespace app {
+
+namespace {
+
+std::string name_tokens(const std::string& cp865) {
+    std::string out;
+    for (char c : cp865)
+        out += key_token(pc::Key{static_cast<uint8_t>(c), 0});
+    return out;
+}
+
+} // namespace
+
+std::vector<pc::Key> entry_keys(const net::Lobby& lobby) {
+    std::string text = "<Space><Space>";
+    text += std::to_string(lobby.upper);
+    text += "<Enter>";
+    text += std::to_string(lobby.lower);
+    text += "<Enter>";
+    for (const net::LobbySeat& s : lobby.seats) {
+        if (s.kind == net::SeatKind::computer) {
+            text += "<F2>";
+        } else {
+            text += name_tokens(s.name);
+            text += "<Enter>";
+        }
+    }
+    if (lobby.seats.size() < net::max_seats) text += "<Enter>";
+    KeyScript script;
+    KeyScriptError err;
+    if (!parse_key_script(text, script, err)) return {};
+    return script.keys;
+}
+
+std::optional<pc::Key> key_of_token(const std::string& token) {
+    KeyScript script;
+    KeyScriptError err;
+    if (!parse_key_script(token, script, err) || script.keys.size() != 1 || script.keys[0].ahead)
+        return std::nullopt;
+    return script.keys[0];
+}
+
+uint64_t state_hash(const pc::Machine& m, const players::Computers& computers, uint32_t throws) {
+    PortBlock b = port_block_now(m, Resume::throw_start, 0);
+    b.throws = throws;
+    computers.write_notes(b.computers.data());
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (uint8_t byte : continue_file_bytes(b)) {
+        h ^= byte;
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+} // namespace app
