@@ -278,7 +278,7 @@ struct WindowFrontend::Impl {
     }
 
     void show_status(const std::string& status) {
-        const std::string shown = status.empty() ? title : title + " \u2014 " + status;
+        const std::string shown = status.empty() ? title : title + " - " + status;
         SDL_SetWindowTitle(window, shown.c_str());
     }
 
