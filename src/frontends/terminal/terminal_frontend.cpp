@@ -274,7 +274,7 @@ struct TerminalFrontend::Impl {
 
     void show_status(const std::string& status) {
         // The title is the terminal's to show: only printable text goes into its sequence.
-        std::string text = status.empty() ? "Brakvik" : "Brakvik \u2014 " + status;
+        std::string text = status.empty() ? "Brakvik" : "Brakvik - " + status;
         std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
         tty.write("\x1b]2;" + text + "\x07");
     }
