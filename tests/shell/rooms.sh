@@ -21,10 +21,11 @@ stop_all() {
   wait 2>/dev/null
 }
 
-# server NAME [PORT]: starts the server on 127.0.0.1 (a free port unless PORT), sets $port.
+# server NAME [PORT [OPTIONS...]]: starts the server on 127.0.0.1 (a free port unless PORT),
+# sets $port.
 server() {
   local log=$work/$1.log
-  "$server_bin" --bind=127.0.0.1 --port="${2:-0}" --state-dir="$work/srv" 2>"$log" &
+  "$server_bin" --bind=127.0.0.1 --port="${2:-0}" --state-dir="$work/srv" "${@:3}" 2>"$log" &
   server_pid=$!
   for _ in $(seq 200); do
     port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$log")
@@ -102,7 +103,8 @@ grep -q "rejoin" "$work/second.log" "$work/restarted.log" || bad "no rejoin in t
 { kill -9 "$server_pid"; wait "$server_pid"; } 2>/dev/null
 game=g3
 mkdir "$work/$game"
-server third
+# A finished room is kept for 3 s here.
+server third 0 --keep-finished=0.05
 client host --host="127.0.0.1:$port" --name=Ann --computers=1 --start-with=3
 room_code host
 for w in 1 2 3; do
@@ -119,6 +121,11 @@ finish host other
 same host other
 (($(grep -c "rebuild:" "$work/third.log") == 2)) || bad "the server did not rebuild both copies"
 grep -q "built again from the log" "$work/$game/host.err" || bad "the host's copy was not built again"
+for _ in $(seq 100); do
+  [[ -e $work/srv/rooms/$code.room ]] || break
+  sleep 0.1
+done
+[[ -e $work/srv/rooms/$code.room ]] && bad "the finished room was kept past --keep-finished"
 kill "${pids[@]}" 2>/dev/null
 
 # 4. Over TLS (wss://), the server's certificate made here and trusted through SSL_CERT_FILE.
