@@ -2,12 +2,16 @@
 // the page's build has neither yet, and says so.
 #include "app/room_connect.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string_view>
 #include <thread>
 
 #ifndef __EMSCRIPTEN__
 #include <arpa/inet.h>
+#include <stdlib.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -77,10 +81,13 @@ namespace {
 
 class ThreadServer : public OwnServer {
   public:
-    explicit ThreadServer(server::ServerOptions o) : server_(std::move(o)) {}
+    ThreadServer(server::ServerOptions o, std::string own_folder)
+        : server_(std::move(o)), own_folder_(std::move(own_folder)) {}
     ~ThreadServer() override {
         server_.stop();
         if (thread_.joinable()) thread_.join();
+        std::error_code ec;
+        if (!own_folder_.empty()) std::filesystem::remove_all(own_folder_, ec);
     }
     void start() {
         port_ = server_.start();
@@ -90,6 +97,7 @@ class ThreadServer : public OwnServer {
 
   private:
     server::Server server_;
+    std::string own_folder_; // a folder of its own, removed when it goes
     std::thread thread_;
     uint16_t port_ = 0;
 };
@@ -101,10 +109,21 @@ std::unique_ptr<OwnServer> start_own_server(int port, const std::string& state_d
     server::ServerOptions o;
     o.port = static_cast<uint16_t>(port);
     o.state_dir = state_dir;
+    // Without a state folder (a headless run not told of one) the rooms live in a temporary
+    // folder for as long as the server does, never in the player's own.
+    std::string own_folder;
+    if (state_dir.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "brakvik-host-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            error = std::string("cannot make a temporary folder: ") + std::strerror(errno);
+            return nullptr;
+        }
+        own_folder = o.state_dir = pattern;
+    }
     // The game's own screen is the player's: the server's notes would only scribble on it.
     o.log = [](const std::string&) {};
     try {
-        auto s = std::make_unique<ThreadServer>(std::move(o));
+        auto s = std::make_unique<ThreadServer>(std::move(o), own_folder);
         s->start();
         return s;
     } catch (const std::exception& e) {
