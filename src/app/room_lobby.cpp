@@ -139,7 +139,9 @@ LobbyEnd run_lobby(pc::Machine& m, RoomSession& s, const LobbyOptions& o) {
                 s.send(net::HostCommand{net::HostAction::start, 0, 0, 0});
             }
         }
-        if (!s.connected() && s.welcomed()) note = "Connection lost; trying again...";
+        constexpr const char* lost = "Connection lost; trying again...";
+        if (!s.connected() && s.welcomed()) note = lost;
+        else if (note == lost) note.clear();
         if (o.interactive) draw(s, o, note);
         if (!m.kbhit()) {
             m.frontend().present(m);
