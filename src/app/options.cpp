@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/room_connect.h"
+#include "app/room_entry.h"
+
 namespace app {
 
 namespace {
@@ -130,17 +133,6 @@ void add_room_options(CLI::App& cli, Room& room) {
         ->option_text("N");
 }
 
-// HOST:PORT with a port number, wss:// before it for TLS; an IPv6 address in brackets.
-bool server_ok(const std::string& given) {
-    const std::string s = given.rfind("wss://", 0) == 0 ? given.substr(6) : given;
-    const std::size_t colon = s.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == s.size()) return false;
-    const std::string port = s.substr(colon + 1);
-    if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return false;
-    const long n = std::stol(port);
-    return n >= 1 && n <= 65535;
-}
-
 std::string check_room(const Options& o) {
     const Room& r = o.room;
     if (r.mode == Room::Mode::none) {
@@ -149,7 +141,11 @@ std::string check_room(const Options& o) {
         return {};
     }
     if (r.mode != Room::Mode::host || !r.server.empty()) {
-        if (!server_ok(r.server)) return "a room's server is written HOST:PORT (wss://HOST:PORT with TLS)";
+        std::string host;
+        uint16_t port = 0;
+        bool tls = false;
+        if (!split_server(r.server, host, port, tls))
+            return "a room's server is written HOST:PORT (wss://HOST:PORT with TLS)";
     }
     if (r.mode != Room::Mode::host) {
         if (r.code.size() != 6) return "a room's code is six characters, as CODE@HOST:PORT";
@@ -161,8 +157,9 @@ std::string check_room(const Options& o) {
     if (r.mode == Room::Mode::watch && !r.names.empty()) return "a watcher takes no seat (--name)";
     if (r.names.size() > 6) return "at most six names";
     for (const std::string& n : r.names)
-        if (n.empty() || n.size() > 10 || n.find_first_of(" \t") != std::string::npos)
-            return "a name is one word of 1 to 10 characters: " + n;
+        if (!seat_name(n))
+            return n + " cannot be a name in the game: one word of 1 to 10 characters of its "
+                       "code page";
     if (o.resume || o.fresh || o.load_file) return "a room's game is the room's: no --continue, --new or --load";
     return {};
 }

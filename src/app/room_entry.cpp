@@ -4,6 +4,7 @@
 
 #include "app/continue_file.h"
 #include "app/keyscript.h"
+#include "pc/cp865.h"
 
 namespace app {
 
@@ -37,6 +38,22 @@ std::vector<pc::Key> entry_keys(const net::Lobby& lobby) {
     KeyScriptError err;
     if (!parse_key_script(text, script, err)) return {};
     return script.keys;
+}
+
+std::optional<std::string> seat_name(const std::string& utf8) {
+    const std::string cp = pc::utf8_to_cp865(utf8);
+    // A letter the code page lacks would be dropped: such a name is refused instead.
+    if (!net::is_seat_name(cp) || pc::cp865_to_utf8(cp) != utf8) return std::nullopt;
+    return cp;
+}
+
+bool playable(const net::Lobby& lobby) {
+    if (lobby.seats.size() < 2 || !lobby.limits_typed ||
+        !net::limits_in_range(lobby.upper, lobby.lower))
+        return false;
+    for (const net::LobbySeat& s : lobby.seats)
+        if (s.kind == net::SeatKind::person && !net::is_seat_name(s.name)) return false;
+    return true;
 }
 
 std::optional<pc::Key> key_of_token(const std::string& token) {

@@ -19,6 +19,14 @@ namespace app {
 // computer's seat as F2), and Enter on the first empty line. Seat n plays as player n.
 std::vector<pc::Key> entry_keys(const net::Lobby& lobby);
 
+// A seat's name as typed on a command line (UTF-8) in the game's code page; nothing when it is
+// not one word of 1 to 10 characters the code page has.
+std::optional<std::string> seat_name(const std::string& utf8);
+
+// Whether a lobby that says the game has started is one the entry screen takes: two to six
+// seats, person seats named, the limits typed and in range.
+bool playable(const net::Lobby& lobby);
+
 // The keystroke a wire token stands for; nothing for a token that is not exactly one key.
 std::optional<pc::Key> key_of_token(const std::string& token);
 

@@ -3,6 +3,8 @@
 // with nothing left to play, this client's own next key goes to the server.
 #include "app/room_keys.h"
 
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "app/keyscript.h"
@@ -18,13 +20,6 @@ namespace {
 // A person's keys waiting to be sent, at most: the rest of a burst is dropped.
 constexpr std::size_t typed_limit = 32;
 constexpr uint8_t ctrl_k = 11;
-
-std::string utf8_of(const char* cp865, std::size_t max) {
-    std::string out;
-    for (std::size_t i = 0; i < max && cp865[i]; ++i)
-        pc::append_utf8(out, pc::cp865_to_unicode(static_cast<uint8_t>(cp865[i])));
-    return out;
-}
 
 } // namespace
 
@@ -50,6 +45,9 @@ bool RoomKeys::counts(const pc::Machine& m, uint8_t seat) {
 std::optional<pc::Key> RoomKeys::key_for(pc::Machine& m, bool) {
     session_.pump();
     if (session_.take_rebuild()) throw RoomRebuild{};
+    // Refused for good (its reason is said at the end): the copy ends rather than wait for
+    // keys that will not come; it is kept, and goes on alone with --continue.
+    if (!session_.refused().empty()) throw pc::ProgramExit{1};
     // Asked at every read, as on a machine of its own: the computers watch the prices there
     // (which the same read asked again leaves as it was), and type when the read is theirs.
     if (std::optional<pc::Key> k = computers_.key_for(m, true)) return k;
@@ -150,11 +148,13 @@ void RoomKeys::send_own(pc::Machine& m) {
 }
 
 std::string RoomKeys::seat_name(int seat) const {
-    if (Spillere && seat >= 0 && seat < AntSpillere && seat < 6)
-        return utf8_of(Spillere[seat].Navn, sizeof Spillere[seat].Navn);
+    if (Spillere && seat >= 0 && seat < AntSpillere && seat < 6) {
+        const char* n = Spillere[seat].Navn;
+        return pc::cp865_to_utf8(std::string_view(n, strnlen(n, sizeof Spillere[seat].Navn)));
+    }
     const net::Lobby& l = session_.lobby();
     if (seat >= 0 && static_cast<std::size_t>(seat) < l.seats.size())
-        return utf8_of(l.seats[seat].name.c_str(), l.seats[seat].name.size());
+        return pc::cp865_to_utf8(l.seats[seat].name);
     return "?";
 }
 

@@ -10,7 +10,8 @@ namespace app {
 
 namespace {
 
-constexpr int32_t default_upper = 1000000, default_lower = -500000;
+// The limits a host starts with, until he types his own: the smallest game.
+constexpr int32_t default_upper = net::min_upper, default_lower = net::max_lower;
 constexpr int key_esc = 27, key_f2 = 60;
 
 void line(int y, int attr, const std::string& text) {
@@ -77,13 +78,6 @@ std::optional<int32_t> ask_number(const char* prompt) {
 
 } // namespace
 
-bool seat_name_ok(const std::string& name) {
-    if (name.empty() || name.size() > net::max_name) return false;
-    for (char c : name)
-        if (static_cast<uint8_t>(c) < 0x21 || static_cast<uint8_t>(c) == 0xFF) return false;
-    return true;
-}
-
 std::vector<std::string> ask_names(pc::Machine& m) {
     std::vector<std::string> names;
     for (int y = 1; y <= 25; ++y)
@@ -106,7 +100,7 @@ std::vector<std::string> ask_names(pc::Machine& m) {
             continue;
         }
         if (name.size() > net::max_name) name.resize(net::max_name);
-        if (seat_name_ok(name)) names.push_back(name);
+        if (net::is_seat_name(name)) names.push_back(name);
     }
     return names;
 }
@@ -163,7 +157,7 @@ LobbyEnd run_lobby(pc::Machine& m, RoomSession& s, const LobbyOptions& o) {
             const auto upper = ask_number("Upper limit for result (min 1,000,000): ");
             const auto lower = upper ? ask_number("Lower limit for result (max -500,000): ")
                                      : std::nullopt;
-            if (upper && lower && *upper >= 1000000 && *lower <= -500000)
+            if (upper && lower && net::limits_in_range(*upper, *lower))
                 s.send(net::HostCommand{net::HostAction::limits, 0, *upper, *lower});
             else
                 note = "Limits unchanged: the upper is at least 1000000, the lower at most -500000.";

@@ -32,7 +32,4 @@ LobbyEnd run_lobby(pc::Machine& m, RoomSession& session, const LobbyOptions& o);
 // for players sharing his keyboard); empty when he left (Esc on the first name).
 std::vector<std::string> ask_names(pc::Machine& m);
 
-// Whether a name can be a seat's: one word of 1 to 10 characters the entry screen takes.
-bool seat_name_ok(const std::string& cp865);
-
 } // namespace app

@@ -16,7 +16,6 @@
 #include "app/state_storage.h"
 #include "brakvik.h"
 #include "files/safe_file.h"
-#include "pc/cp865.h"
 #include "pc/dos.h"
 
 namespace app {
@@ -60,15 +59,8 @@ int run_room(const RoomRun& r) {
     pc::Frontend& fe = r.frontend;
 
     std::vector<std::string> names;
-    for (const std::string& n : room.names) {
-        const std::string cp = pc::utf8_to_cp865(n);
-        // A letter the game's code page lacks would be dropped: the name is refused instead.
-        if (!seat_name_ok(cp) || pc::cp865_to_utf8(cp) != n) {
-            std::fprintf(stderr, "brakvik: %s cannot be a name in the game\n", n.c_str());
-            return usage_status;
-        }
-        names.push_back(cp);
-    }
+    for (const std::string& n : room.names)
+        names.push_back(seat_name(n).value_or(std::string())); // checked with the options
     if (names.empty() && room.mode != Room::Mode::watch && r.headless) {
         std::fprintf(stderr, "brakvik: a room without a player at the keyboard needs --name\n");
         return usage_status;
@@ -93,9 +85,8 @@ int run_room(const RoomRun& r) {
         }
         host = "127.0.0.1";
         port = own->port();
-    } else if (!split_server(room.server, host, port, tls)) {
-        std::fprintf(stderr, "brakvik: a room's server is written HOST:PORT\n");
-        return usage_status;
+    } else {
+        split_server(room.server, host, port, tls); // checked with the options
     }
 
     std::optional<net::RoomCode> code;

@@ -164,7 +164,21 @@ bool RoomSession::take_rebuild() {
     return std::exchange(rebuild_, false);
 }
 
+void RoomSession::take_lobby(const net::Lobby& lobby) {
+    lobby_ = lobby;
+    // A started game's lobby is typed into the entry screen, so it must be one it takes.
+    if (lobby_.started && !playable(lobby_))
+        refuse("the server's room is not a game this program can play");
+}
+
+void RoomSession::refuse(const std::string& why) {
+    refused_ = why;
+    transport_->close();
+}
+
 void RoomSession::add_entry(uint32_t sequence, RoomEntry e) {
+    // The server is as untrusted as anything on the network: its log is bounded as its own is.
+    if (log_.size() >= net::max_log_entries) return refuse("the room's log is longer than any game's");
     if (rebuilding_) {
         if (sequence == 0) log_.clear();
         if (sequence == log_.size()) log_.push_back(e);
@@ -189,21 +203,18 @@ void RoomSession::add_entry(uint32_t sequence, RoomEntry e) {
 
 void RoomSession::handle(const net::Message& m) {
     if (const auto* w = std::get_if<net::Welcome>(&m)) {
-        if (welcomed_ && (w->seed != seed_ || !(w->code == code_))) {
-            refused_ = "the server now holds another game under this room's code";
-            transport_->close();
-            return;
-        }
+        if (welcomed_ && (w->seed != seed_ || !(w->code == code_)))
+            return refuse("the server now holds another game under this room's code");
         welcomed_ = live_ = true;
         retries_ = 0;
         lost_.clear();
         code_ = w->code;
         seed_ = w->seed;
-        lobby_ = w->lobby;
         if (!w->yours.empty()) seats_ = w->yours;
         in_flight_ = 0;
+        take_lobby(w->lobby);
     } else if (const auto* l = std::get_if<net::LobbyState>(&m)) {
-        lobby_ = l->lobby;
+        take_lobby(l->lobby);
     } else if (const auto* k = std::get_if<net::LogKey>(&m)) {
         if (const std::optional<pc::Key> key = key_of_token(k->key))
             add_entry(k->sequence, RoomEntry{false, k->seat, *key});

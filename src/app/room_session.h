@@ -104,6 +104,8 @@ class RoomSession {
   private:
     void connect();
     void handle(const net::Message& m);
+    void take_lobby(const net::Lobby& lobby);
+    void refuse(const std::string& why); // for good: no new connection is made
     void add_entry(uint32_t sequence, RoomEntry e);
 
     Connect connect_fn_;

@@ -97,10 +97,7 @@ class Reader {
     }
     std::string name(bool may_be_empty) {
         std::string s = bytes(max_name, Refusal::bad_name);
-        if (s.empty() && !may_be_empty) fail(Refusal::bad_name);
-        for (char c : s)
-            if (static_cast<uint8_t>(c) < 0x21 || static_cast<uint8_t>(c) > 0xFE)
-                fail(Refusal::bad_name);
+        if (!(s.empty() && may_be_empty) && !is_seat_name(s)) fail(Refusal::bad_name);
         return s;
     }
     std::string text(std::size_t most) {
@@ -395,6 +392,17 @@ Decoded refused(Refusal r) {
 }
 
 } // namespace
+
+bool is_seat_name(std::string_view cp865) {
+    if (cp865.empty() || cp865.size() > max_name) return false;
+    for (char c : cp865)
+        if (static_cast<uint8_t>(c) < 0x21 || static_cast<uint8_t>(c) > 0xFE) return false;
+    return true;
+}
+
+bool limits_in_range(int32_t upper, int32_t lower) {
+    return upper >= min_upper && upper <= max_upper && lower >= min_lower && lower <= max_lower;
+}
 
 bool from_client(const Message& m) {
     const uint8_t t = type_of(m);

@@ -48,6 +48,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -62,6 +63,17 @@ inline constexpr std::size_t max_seats = 6;
 inline constexpr std::size_t max_name = 10;
 inline constexpr std::size_t max_program = 32;
 inline constexpr std::size_t max_reason = 120;
+// The limits for result the entry screen takes, as the lobby carries them.
+inline constexpr int32_t min_upper = 1'000'000, max_upper = 999'999'999;
+inline constexpr int32_t min_lower = -999'999'999, max_lower = -500'000;
+// A room's log past this many entries takes no more keys: a bound on a room's file, on a
+// client's copy of the log, and on the time a rejoin takes to catch up.
+inline constexpr std::size_t max_log_entries = 1'000'000;
+
+// A person's seat name: one word of 1 to max_name code page 865 bytes 21h..FEh, as the entry
+// screen takes a name.
+bool is_seat_name(std::string_view cp865);
+bool limits_in_range(int32_t upper, int32_t lower);
 
 struct SeatClaim {
     uint8_t seat = 0;

@@ -98,8 +98,8 @@ std::optional<std::string> Room::host_command(const net::HostCommand& c, Connect
     switch (c.what) {
     case net::HostAction::limits:
         if (started_) return "the game has started";
-        if (c.upper < min_upper || c.upper > max_upper) return "upper limit out of range";
-        if (c.lower < min_lower || c.lower > max_lower) return "lower limit out of range";
+        if (c.upper < net::min_upper || c.upper > net::max_upper) return "upper limit out of range";
+        if (c.lower < net::min_lower || c.lower > net::max_lower) return "lower limit out of range";
         upper_ = c.upper;
         lower_ = c.lower;
         limits_typed_ = true;

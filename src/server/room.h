@@ -24,11 +24,7 @@ TokenHash hash_token(const net::SeatToken& token);
 using ConnectionId = uint64_t;
 inline constexpr ConnectionId no_connection = 0;
 
-inline constexpr int32_t min_upper = 1'000'000, max_upper = 999'999'999;
-inline constexpr int32_t min_lower = -999'999'999, max_lower = -500'000;
-// A log past this many entries takes no more keys: a bound on a room's file and on the time
-// a rejoin takes to catch up.
-inline constexpr std::size_t max_log_entries = 1'000'000;
+using net::max_log_entries;
 // The throws whose hashes are kept, and the copies of one throw compared.
 inline constexpr std::size_t judged_throws = 8;
 inline constexpr std::size_t max_hashes_per_throw = 64;

@@ -69,6 +69,8 @@ expect 2 "a host's" -- "${h[@]}" --join=ACDEFH@localhost:7353 --name=Ann --start
 expect 2 "room's game" -- "${h[@]}" --join=ACDEFH@localhost:7353 --name=Ann --new
 closed=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 expect 1 "cannot reach" -- "${h[@]}" --join=ACDEFH@127.0.0.1:"$closed" --name=Ann
+# Ten letters are a name, however many bytes they take in UTF-8.
+expect 1 "cannot reach" -- "${h[@]}" --join=ACDEFH@127.0.0.1:"$closed" --name=Bjørnstjer
 # No display and no terminal: auto names the headless front end.
 expect 2 "video=headless" -- env -u DISPLAY -u WAYLAND_DISPLAY "$brakvik" --data="$data" </dev/null
 exit $fail

@@ -12,33 +12,15 @@ source "$(dirname "$0")/xvfb-lib.sh"
 
 brakvik=$(realpath "$1")
 build=$(realpath "$2")
+source "$(dirname "$0")/../shell/lib/room-host.bash"
 cd "$work"
-server_pid= host_pid= watcher=
 trap 'kill $server_pid $host_pid $watcher 2>/dev/null; cleanup' EXIT
 fail() { echo "FAIL: $*"; [[ -s bo.err ]] && tail -n 5 bo.err | sed 's/^/  stderr: /'; exit 1; }
 # Every copy shows every throw's dice and walk as they happen, so a round takes a while.
 wait_seconds=150
 
-"$build/brakvik-server" --bind=127.0.0.1 --port=0 --state-dir="$work/srv" 2>server.log &
-server_pid=$!
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' server.log)
-  [[ -n $port ]] && break
-  sleep 0.05
-done
-[[ -n $port ]] || fail "the server never listened"
-python3 -c "print('<F1>' * 300)" >ann.keys
-"$brakvik" --video=headless --data="$build" --host="127.0.0.1:$port" --name=Ann --start-with=2 \
-  --keys=ann.keys >/dev/null 2>host.err &
-host_pid=$!
-code=
-for _ in $(seq 100); do
-  code=$(sed -n 's/^brakvik: room \([A-Z0-9]\{6\}\)$/\1/p' host.err)
-  [[ -n $code ]] && break
-  sleep 0.05
-done
-[[ -n $code ]] || fail "the host never said the room's code"
+start_room_server || fail "no room server"
+start_host || fail "no host"
 
 "$brakvik" --video=window --data="$build" --join="$code@127.0.0.1:$port" --name=Bo 2>bo.err &
 pid=$!
@@ -51,10 +33,7 @@ done
 [[ -n $wid ]] || fail "no window"
 title() { xprop -id "$wid" _NET_WM_NAME 2>/dev/null; }
 
-"$build/room_probe" "$port" hello=watch "watch=$code" sleep=$((wait_seconds * 1000)) \
-  >watch.txt 2>&1 &
-watcher=$!
-seats() { sed -n 's/^LogKey seq=[0-9]* seat=\([0-9]\).*/\1/p' watch.txt | tr -d '\n'; }
+start_watcher "$wait_seconds"
 n=$((wait_seconds * 2))
 until [[ $(seats) =~ 1+0+1 ]]; do
   ((n-- > 0)) || fail "Bo's turn did not pass to Ann and back; seats in the log: $(seats); $(title)"
