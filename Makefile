@@ -9,6 +9,9 @@ CMAKE_FLAGS ?=
 # These builds are the project's own, so warnings are errors; WERROR=OFF relaxes that.
 WERROR ?= ON
 PREFIX ?= /usr/local
+# Debian keeps games' programs in PREFIX/games, on its users' PATH for /usr and /usr/local; a
+# prefix of one's own (~/.local) keeps bin, which is on the PATH there. The package: games.
+PROGRAMDIR ?= $(if $(filter /usr /usr/ /usr/local /usr/local/,$(PREFIX)),games,bin)
 DESTDIR ?=
 CONFIGURE = cmake -S . -DBRAKVIK_WERROR=$(WERROR) $(CMAKE_FLAGS)
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
@@ -56,7 +59,7 @@ test-release: deps-test
 # Only the game, its pictures and what is installed with them.
 release: deps
 	$(CONFIGURE) -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DBRAKVIK_DATA_IN_BUILD_DIR=OFF >/dev/null
+	  -DBRAKVIK_DATA_IN_BUILD_DIR=OFF -DBRAKVIK_INSTALL_PROGRAMDIR=$(PROGRAMDIR) >/dev/null
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 # make install PREFIX=$$HOME/.local; DESTDIR stages the files for a packager.
@@ -64,6 +67,7 @@ install: release
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD) --prefix "$(PREFIX)"
 
 # build-release/brakvik_<version>_<arch>.deb; dpkg-shlibdeps (dpkg-dev) works out Depends.
+package: PROGRAMDIR = games
 package: release deps-test
 	rm -f $(RELEASE_BUILD)/brakvik_*.deb
 	cd $(RELEASE_BUILD) && cpack

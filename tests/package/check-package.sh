@@ -27,10 +27,14 @@ dpkg-deb -c "$deb" >"$work/contents"
 awk '$2 != "root/root" || $1 ~ /^.....w|^........w|s|S/ { print; found = 1 } END { exit found }' \
   "$work/contents" || bad "owners or modes above"
 
-# The unpacked package: the program, the game's picture files beside it.
+# The unpacked package: the programs where Debian keeps games', the game's picture files in
+# the data folder beside them.
 root=$work/root
 dpkg-deb -x "$deb" "$root"
-[ -x "$root/usr/bin/brakvik" ] || bad "no usr/bin/brakvik"
+for program in brakvik brakvik-server; do
+  [ -x "$root/usr/games/$program" ] || bad "no usr/games/$program"
+done
+[ ! -e "$root/usr/bin" ] || bad "usr/bin is in the package: $(ls "$root/usr/bin")"
 for f in spillehi.raw smlfntcp.raw graf.raw; do
   [ -f "$root/usr/share/brakvik/$f" ] || bad "no usr/share/brakvik/$f"
 done
@@ -45,6 +49,9 @@ mapfile -t manpages < <(find "$root/usr/share/man/man6" -name '*.6*' 2>/dev/null
 for f in "${desktops[@]}"; do
   out=$(desktop-file-validate "$f" 2>&1) && ! grep -qE "error|warning" <<<"$out" ||
     bad "desktop-file-validate ${f#"$root"}: $out"
+  # The menu starts the program by its full path: /usr/games is not on every session's PATH.
+  exec_line=$(sed -n 's/^Exec=//p' "$f")
+  [ "$exec_line" = /usr/games/brakvik ] || bad "${f#"$root"} starts '$exec_line'"
 done
 for f in "${metainfos[@]}"; do
   appstreamcli validate --no-net "$f" >"$work/out" 2>&1 || { cat "$work/out"; bad "appstreamcli ${f#"$root"}"; }
@@ -63,7 +70,7 @@ done
 # picture files in the unpacked package.
 mkdir "$work/elsewhere" "$work/home"
 cd "$work/elsewhere" || exit 1
-HOME=$work/home XDG_STATE_HOME=$work/home/state "$root/usr/bin/brakvik" --video=headless \
+HOME=$work/home XDG_STATE_HOME=$work/home/state "$root/usr/games/brakvik" --video=headless \
   --keys="$src/tests/scripts/$script.keys" --dump-screen="$work/screen" \
   --dump-state="$work/state.json" >"$work/stdout" 2>"$work/stderr"
 echo $? >"$work/status"

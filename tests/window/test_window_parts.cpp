@@ -1,5 +1,5 @@
-// The window front end's display-free parts: key mapping, where the 4:3 picture goes, and
-// finding what changed between frames.
+// The window front end's display-free parts: key mapping, where the 4:3 picture goes,
+// finding what changed between frames, and the icon the program carries.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,6 +11,7 @@
 #include "frontends/window/key_map.h"
 #include "frontends/window/picture_rect.h"
 #include "frontends/window/screenshot.h"
+#include "frontends/window/window_icon.h"
 
 namespace frontends {
 namespace {
@@ -180,6 +181,19 @@ TEST(WindowFrameDiff, UniteKeepsBoth) {
 TEST(WindowScreenshot, NamedAfterTheTime) {
     const std::string name = screenshot_file_name();
     EXPECT_TRUE(std::regex_match(name, std::regex(R"(brakvik-\d{8}-\d{6}(-\d+)?\.png)"))) << name;
+}
+
+// The carried icon reads back as the icon set's 64-pixel drawing: a round board, so the
+// corners are see-through and the middle is not.
+TEST(WindowIcon, CarriedBytesReadAsTheDrawnIcon) {
+    const IconPixels icon = window_icon_pixels();
+    ASSERT_EQ(icon.w_px, 64);
+    ASSERT_EQ(icon.h_px, 64);
+    ASSERT_EQ(icon.rgba.size(), 64u * 64u * 4u);
+    const auto alpha = [&icon](int x, int y) { return icon.rgba[(y * 64 + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_EQ(alpha(63, 63), 0);
+    EXPECT_EQ(alpha(32, 32), 255);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The window's settings file: what a line may say, what is passed over (garbage, huge or
-// negative numbers), the text written back, where a remembered window may go, and the file
-// written whole through a rename.
+// negative numbers), the text written back, where a remembered window may go, the scale and
+// place that leave room for a window manager's frame, and the file written whole through a
+// rename.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,6 +105,115 @@ TEST(WindowSettings, RememberedWindowStaysOnADisplay) {
             EXPECT_EQ(p.size.y_px, c.want.size.y_px) << c.what;
         }
     }
+}
+
+// A window manager's frame as the window test's draws it: a 20-pixel title bar, 1-pixel borders.
+constexpr frontends::FrameBorders thin{20, 1, 1, 1};
+const ScreenRect screen_960{0, 0, 1280, 960};
+const ScreenRect screen_1440{0, 0, 2560, 1440};
+
+TEST(WindowFrame, ScaleLeavesRoomForTheFrame) {
+    struct Case {
+        const char* what;
+        int asked;
+        ScreenRect usable;
+        frontends::FrameBorders frame;
+        int want;
+    } cases[] = {
+        {"no frame: 480 lines fit twice in 960", 0, screen_960, {}, 2},
+        {"a title bar: only once", 0, screen_960, thin, 1},
+        {"1440 lines and a title bar: twice", 0, screen_1440, thin, 2},
+        {"1440 lines, no frame: three times", 0, screen_1440, {}, 3},
+        {"1080 less a panel, the assumed frame", 0, {0, 30, 1920, 1050}, frontends::assumed_frame, 2},
+        {"asked for more than fits", 4, {0, 0, 1920, 1080}, {}, 2},
+        {"asked for less", 1, screen_1440, thin, 1},
+        {"a screen smaller than scale 1", 0, {0, 0, 300, 200}, thin, 1},
+        {"a nonsense frame is bounded", 0, screen_1440, {-50, 99999, 0, 0}, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frontends::fitting_scale(c.asked, 640, 480, c.usable, c.frame), c.want) << c.what;
+}
+
+TEST(WindowFrame, RememberedWindowFitsWithItsFrame) {
+    const std::vector<ScreenRect> one = {screen_960};
+    const std::vector<ScreenRect> two = {{0, 0, 1920, 1050}, {1920, 0, 1280, 1000}};
+    struct Case {
+        const char* what;
+        ScreenRect wanted;
+        std::vector<ScreenRect> displays;
+        ScreenRect want;
+    } cases[] = {
+        {"maximised last time: as it was", {1, 20, 1278, 939}, one, {1, 20, 1278, 939}},
+        {"remembered without the frame: moved in and shrunk",
+         {0, 0, 1280, 960},
+         one,
+         {1, 20, 1278, 939}},
+        {"bottom off the screen: moved up", {100, 900, 800, 600}, one, {100, 359, 800, 600}},
+        {"on the second display, under its top edge",
+         {1925, 0, 800, 600},
+         two,
+         {1925, 20, 800, 600}},
+    };
+    for (const Case& c : cases) {
+        const Placement p = frontends::place_window(c.wanted, true, c.displays, thin);
+        EXPECT_TRUE(p.keep_position) << c.what;
+        EXPECT_EQ(p.size, c.want) << c.what;
+        EXPECT_TRUE(frontends::frame_fits(p.size, thin, c.displays)) << c.what;
+    }
+}
+
+TEST(WindowFrame, OpeningWindowAndItsFrameFitTheScreen) {
+    const std::vector<ScreenRect> one = {screen_960};
+    struct Case {
+        const char* what;
+        int asked;
+        WindowSettings saved;
+        std::vector<ScreenRect> displays;
+        frontends::OpeningRect want;
+    } cases[] = {
+        {"nothing remembered: the frame centred", 0, {}, one, {{320, 249, 640, 480}, false}},
+        {"at 2560x1440: scale 2, centred", 0, {}, {screen_1440}, {{640, 249, 1280, 960}, false}},
+        {"remembered", 0, {800, 600, 100, 50, false}, one, {{100, 50, 800, 600}, false}},
+        {"maximised last time", 0, {1278, 939, 1, 20, false}, one, {{1, 20, 1278, 939}, false}},
+        {"--scale=3 where only 1 fits, at the remembered place",
+         3,
+         {800, 600, 100, 50, false},
+         one,
+         {{100, 50, 640, 480}, false}},
+        {"remembered off every display: centred",
+         0,
+         {800, 600, -5000, 100, false},
+         one,
+         {{240, 189, 800, 600}, false}},
+        {"no display known: the window system places it", 2, {}, {}, {{0, 0, 1280, 960}, true}},
+    };
+    for (const Case& c : cases) {
+        const frontends::OpeningRect r = frontends::opening_rect(c.asked, c.saved, c.displays, thin);
+        EXPECT_EQ(r.rect, c.want.rect) << c.what;
+        EXPECT_EQ(r.centred, c.want.centred) << c.what;
+        if (!r.centred) {
+            EXPECT_TRUE(frontends::frame_fits(r.rect, thin, c.displays)) << c.what;
+        }
+    }
+}
+
+TEST(WindowFrame, FitsOnlyWhollyInsideOneDisplay) {
+    const std::vector<ScreenRect> two = {{0, 0, 1920, 1050}, {1920, 0, 1280, 1000}};
+    struct Case {
+        const char* what;
+        ScreenRect window;
+        frontends::FrameBorders frame;
+        bool want;
+    } cases[] = {
+        {"maximised inside its frame", {1, 20, 1278, 939}, thin, true},
+        {"the title bar above the top", {0, 0, 640, 480}, thin, false},
+        {"no frame, the whole display", {0, 0, 1920, 1050}, {}, true},
+        {"bottom border one line off", {1, 20, 800, 1030}, thin, false},
+        {"on the second display", {1921, 20, 800, 600}, thin, true},
+        {"across both", {1800, 20, 800, 600}, thin, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frontends::frame_fits(c.window, c.frame, two), c.want) << c.what;
 }
 
 TEST(WindowSettings, FileIsWrittenWholeAndOnlyASmallRegularFileIsRead) {

@@ -10,8 +10,9 @@ if [[ ${1-} != --inside ]]; then
   for tool in $x_tools; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps)"; exit 1; }
   done
-  # A screen large enough for a resized window; -a picks a free display number.
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" --inside "$@"
+  # A screen large enough for a resized window, unless the test names one ($x_screen, WxH);
+  # -a picks a free display number.
+  exec xvfb-run -a -s "-screen 0 ${x_screen:-1280x1024}x24 -nolisten tcp" bash "$0" --inside "$@"
 fi
 shift
 

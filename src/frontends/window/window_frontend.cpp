@@ -19,6 +19,7 @@
 #include "frontends/window/screenshot.h"
 #include "frontends/window/stop_signals.h"
 #include "frontends/window/unmanaged_window.h"
+#include "frontends/window/window_icon.h"
 #include "frontends/window/window_settings.h"
 #include "pc/machine.h"
 #include "pc/paste.h"
@@ -28,9 +29,6 @@ namespace frontends {
 
 namespace {
 
-// The window at scale 1; every screen is shown at 4:3 inside it.
-constexpr int base_w_px = 640;
-constexpr int base_h_px = 480;
 // Signals are noticed between waits, so no single wait is longer than this.
 constexpr int longest_sleep_ms = 200;
 
@@ -39,15 +37,6 @@ void start_sdl_video() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
-}
-
-// The asked scale, made smaller until the window fits the desktop; 0 or less: the largest
-// that fits.
-int window_scale(int asked) {
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return std::max(asked, 1);
-    const int fitting = std::max(1, std::min(usable.w / base_w_px, usable.h / base_h_px));
-    return asked <= 0 ? fitting : std::min(asked, fitting);
 }
 
 std::vector<ScreenRect> usable_display_areas() {
@@ -61,42 +50,17 @@ std::vector<ScreenRect> usable_display_areas() {
     return areas;
 }
 
-// The window as it opens: the command line first, then what was remembered, then a size
-// that fits the desktop, centred.
-struct OpeningGeometry {
-    ScreenRect rect;
-    bool centred = true;
-    bool fullscreen = false;
-};
+// How long after opening the window waits for the window manager to say what frame it draws.
+constexpr uint64_t frame_wait_ms = 3000;
 
-OpeningGeometry opening_geometry(const WindowOptions& options, const WindowSettings& saved) {
-    OpeningGeometry g;
-    g.fullscreen = options.fullscreen || saved.fullscreen.value_or(false);
-    const bool saved_size = options.scale <= 0 && saved.w_px && saved.h_px;
-    const int scale = window_scale(options.scale);
-    ScreenRect wanted{saved.x_px.value_or(0), saved.y_px.value_or(0),
-                      saved_size ? *saved.w_px : base_w_px * scale,
-                      saved_size ? *saved.h_px : base_h_px * scale};
-    const bool saved_position = saved.x_px && saved.y_px;
-    if (!saved_size && !saved_position) {
-        g.rect = wanted;
-        return g;
-    }
-    const Placement p = place_window(wanted, saved_position, usable_display_areas());
-    g.rect = p.size;
-    if (!saved_size) { // the asked scale as it is; only the position comes from the file
-        g.rect.w_px = wanted.w_px;
-        g.rect.h_px = wanted.h_px;
-    }
-    g.centred = !p.keep_position;
-    return g;
-}
-
-SDL_Window* open_window(const WindowOptions& options, const OpeningGeometry& g) {
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (g.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    const int x = g.centred ? SDL_WINDOWPOS_CENTERED : g.rect.x_px;
-    const int y = g.centred ? SDL_WINDOWPOS_CENTERED : g.rect.y_px;
+// Opened hidden: it is shown once placed for the frame it gets and given its icon. Until the
+// window system knows the frame, a window placed at X,Y has its frame's corner there.
+SDL_Window* open_window(const WindowOptions& options, const OpeningRect& g, bool fullscreen,
+                        const FrameBorders& frame) {
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const int x = g.centred ? SDL_WINDOWPOS_CENTERED : g.rect.x_px - frame.left_px;
+    const int y = g.centred ? SDL_WINDOWPOS_CENTERED : g.rect.y_px - frame.top_px;
     SDL_Window* w = SDL_CreateWindow(options.title.c_str(), x, y, g.rect.w_px, g.rect.h_px, flags);
     if (!w) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(w, min_window_w_px, min_window_h_px);
@@ -124,22 +88,71 @@ bool is_alt_enter(const SDL_KeyboardEvent& k) {
 struct WindowFrontend::Impl {
     explicit Impl(const WindowOptions& options)
         : video_started((start_sdl_video(), true)), settings_file(options.settings_file),
-          title(options.title) {
-        const OpeningGeometry g = opening_geometry(options, load_window_settings(settings_file));
+          title(options.title), saved(load_window_settings(settings_file)),
+          asked_scale(options.scale) {
+        fullscreen = options.fullscreen || saved.fullscreen.value_or(false);
+        OpeningRect g = opening_rect(asked_scale, saved, usable_display_areas(), fitted_frame);
         try {
-            window = open_window(options, g);
+            window = open_window(options, g, fullscreen, fitted_frame);
+            if (lacks_window_manager(window)) { // nothing is drawn round it
+                fitted_frame = FrameBorders{};
+                g = opening_rect(asked_scale, saved, usable_display_areas(), fitted_frame);
+                if (!fullscreen && !g.centred) {
+                    SDL_SetWindowSize(window, g.rect.w_px, g.rect.h_px);
+                    SDL_SetWindowPosition(window, g.rect.x_px, g.rect.y_px);
+                }
+            }
             view = std::make_unique<PictureView>(window, options.integer_scaling);
+            set_window_icon(window);
         } catch (...) {
             if (window) SDL_DestroyWindow(window);
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             throw;
         }
-        fullscreen = g.fullscreen;
+        SDL_ShowWindow(window);
+        start_ticks_ms = SDL_GetTicks64();
+        awaiting_frame = !fullscreen && fitted_frame != FrameBorders{};
         windowed = g.rect;
-        if (!fullscreen) note_windowed();
+        if (!fullscreen) {
+            fit_to_frame();
+            note_windowed();
+        }
         SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
         SDL_StartTextInput();
-        start_ticks_ms = SDL_GetTicks64();
+    }
+
+    // The scale and place were chosen for an assumed frame; once the window manager says
+    // what it draws, a window whose frame does not fit (or that was made smaller than the
+    // real frame needs) is fitted again. Once only, and only soon after opening: later
+    // sizes and places are the player's.
+    void fit_to_frame() {
+        if (!awaiting_frame) return;
+        if (fullscreen || now_ms() > frame_wait_ms) {
+            awaiting_frame = false;
+            return;
+        }
+        const Uint32 flags = SDL_GetWindowFlags(window);
+        if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+        FrameBorders real;
+        if (SDL_GetWindowBordersSize(window, &real.top_px, &real.left_px, &real.bottom_px,
+                                     &real.right_px) != 0 ||
+            real == FrameBorders{})
+            return; // not said yet
+        awaiting_frame = false;
+        const std::vector<ScreenRect> usable = usable_display_areas();
+        const OpeningRect g = opening_rect(asked_scale, saved, usable, real);
+        if (g.centred) return;
+        ScreenRect now;
+        SDL_GetWindowSize(window, &now.w_px, &now.h_px);
+        SDL_GetWindowPosition(window, &now.x_px, &now.y_px);
+        const bool resize = now.w_px != g.rect.w_px || now.h_px != g.rect.h_px;
+        const bool moved = now.x_px != g.rect.x_px || now.y_px != g.rect.y_px;
+        // A remembered place the window manager kept is left alone; a new window is centred.
+        const bool centred = !(saved.x_px && saved.y_px);
+        if (resize) SDL_SetWindowSize(window, g.rect.w_px, g.rect.h_px);
+        if (resize || (centred && moved) || !frame_fits(now, real, usable))
+            SDL_SetWindowPosition(window, g.rect.x_px, g.rect.y_px);
+        fitted_frame = real;
     }
 
     ~Impl() {
@@ -360,6 +373,7 @@ struct WindowFrontend::Impl {
             check_signals();
             while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
                 handle(m, ev);
+            fit_to_frame();
             present(m); // window events, and the cursor blinking in text modes
             const uint64_t now = now_ms();
             if (typed || (!until_input && now >= deadline)) return;
@@ -381,6 +395,10 @@ struct WindowFrontend::Impl {
     bool fullscreen = false;
     std::string settings_file;
     std::string title;
+    WindowSettings saved; // as the window was when it last closed
+    int asked_scale = 0;  // --scale; 0: none
+    FrameBorders fitted_frame = assumed_frame; // the frame the window was last fitted for
+    bool awaiting_frame = false; // the window manager has not yet said what frame it draws
     ScreenRect windowed; // the size and position out of fullscreen
     static constexpr int wake_code = 0x424B; // "BK": this front end's own wake
     bool typed = false;

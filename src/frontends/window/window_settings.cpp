@@ -53,6 +53,59 @@ int overlap(int a, int a_len, int b, int b_len) {
     return hi > lo ? static_cast<int>(hi - lo) : 0;
 }
 
+// A frame as no window manager draws it: nothing negative, nothing the size of a screen.
+FrameBorders sane_frame(const FrameBorders& f) {
+    constexpr int most_px = 1000;
+    return FrameBorders{std::clamp(f.top_px, 0, most_px), std::clamp(f.left_px, 0, most_px),
+                        std::clamp(f.bottom_px, 0, most_px), std::clamp(f.right_px, 0, most_px)};
+}
+
+// The display showing most of the window and its frame, when enough of it shows there.
+const ScreenRect* home_display(const ScreenRect& wanted, const std::vector<ScreenRect>& usable,
+                               const FrameBorders& frame) {
+    const FrameBorders f = sane_frame(frame);
+    const int outer_w = wanted.w_px + f.left_px + f.right_px;
+    const int outer_h = wanted.h_px + f.top_px + f.bottom_px;
+    const ScreenRect* home = nullptr;
+    long best = 0;
+    for (const ScreenRect& d : usable) {
+        const int w = overlap(wanted.x_px - f.left_px, outer_w, d.x_px, d.w_px);
+        const int h = overlap(wanted.y_px - f.top_px, outer_h, d.y_px, d.h_px);
+        const bool enough =
+            w >= std::min(min_visible_px, outer_w) && h >= std::min(min_visible_px, outer_h);
+        if (enough && static_cast<long>(w) * h > best) {
+            best = static_cast<long>(w) * h;
+            home = &d;
+        }
+    }
+    return home;
+}
+
+// `wanted` shrunk so that it and its frame fit display `d`, and placed wholly on it: where it
+// was when `keep_position` (moved in as far as needed), else centred. The top left wins
+// where the display is too small even for the smallest window: the title bar stays in reach.
+Placement fit_on(const ScreenRect& d, ScreenRect wanted, bool keep_position,
+                 const FrameBorders& frame) {
+    const FrameBorders f = sane_frame(frame);
+    const int room_w = d.w_px - f.left_px - f.right_px;
+    const int room_h = d.h_px - f.top_px - f.bottom_px;
+    ScreenRect r = wanted;
+    r.w_px = std::max(std::min(wanted.w_px, room_w), min_window_w_px);
+    r.h_px = std::max(std::min(wanted.h_px, room_h), min_window_h_px);
+    const int lo_x = d.x_px + f.left_px;
+    const int lo_y = d.y_px + f.top_px;
+    const int hi_x = lo_x + room_w - r.w_px;
+    const int hi_y = lo_y + room_h - r.h_px;
+    if (keep_position) {
+        r.x_px = std::max(std::min(wanted.x_px, hi_x), lo_x);
+        r.y_px = std::max(std::min(wanted.y_px, hi_y), lo_y);
+    } else {
+        r.x_px = std::max(lo_x + (room_w - r.w_px) / 2, lo_x);
+        r.y_px = std::max(lo_y + (room_h - r.h_px) / 2, lo_y);
+    }
+    return Placement{r, keep_position};
+}
+
 } // namespace
 
 WindowSettings parse_window_settings(std::string_view text) {
@@ -94,37 +147,60 @@ std::string format_window_settings(const WindowSettings& s) {
     return out;
 }
 
+int fitting_scale(int asked, int base_w_px, int base_h_px, const ScreenRect& usable,
+                  const FrameBorders& frame) {
+    const FrameBorders f = sane_frame(frame);
+    const long room_w = static_cast<long>(usable.w_px) - f.left_px - f.right_px;
+    const long room_h = static_cast<long>(usable.h_px) - f.top_px - f.bottom_px;
+    const long by_w = room_w / std::max(base_w_px, 1);
+    const long by_h = room_h / std::max(base_h_px, 1);
+    const int fitting = static_cast<int>(std::clamp(std::min(by_w, by_h), 1L, 64L));
+    return asked <= 0 ? fitting : std::min(asked, fitting);
+}
+
 Placement place_window(ScreenRect wanted, bool has_position,
-                       const std::vector<ScreenRect>& usable) {
-    Placement p{wanted, false};
-    if (usable.empty()) {
-        p.keep_position = has_position;
-        return p;
-    }
-    // The display showing most of the window, when enough of it shows there.
-    const ScreenRect* home = nullptr;
-    long best = 0;
-    if (has_position) {
-        for (const ScreenRect& d : usable) {
-            const int w = overlap(wanted.x_px, wanted.w_px, d.x_px, d.w_px);
-            const int h = overlap(wanted.y_px, wanted.h_px, d.y_px, d.h_px);
-            const bool enough = w >= std::min(min_visible_px, wanted.w_px) &&
-                                h >= std::min(min_visible_px, wanted.h_px);
-            if (enough && static_cast<long>(w) * h > best) {
-                best = static_cast<long>(w) * h;
-                home = &d;
-            }
+                       const std::vector<ScreenRect>& usable, const FrameBorders& frame) {
+    if (usable.empty()) return Placement{wanted, has_position};
+    const ScreenRect* home = has_position ? home_display(wanted, usable, frame) : nullptr;
+    return fit_on(home ? *home : usable.front(), wanted, home != nullptr, frame);
+}
+
+bool frame_fits(const ScreenRect& window, const FrameBorders& frame,
+                const std::vector<ScreenRect>& usable) {
+    const FrameBorders f = sane_frame(frame);
+    const long left = static_cast<long>(window.x_px) - f.left_px;
+    const long top = static_cast<long>(window.y_px) - f.top_px;
+    const long right = static_cast<long>(window.x_px) + window.w_px + f.right_px;
+    const long bottom = static_cast<long>(window.y_px) + window.h_px + f.bottom_px;
+    return std::any_of(usable.begin(), usable.end(), [&](const ScreenRect& d) {
+        return left >= d.x_px && top >= d.y_px && right <= static_cast<long>(d.x_px) + d.w_px &&
+               bottom <= static_cast<long>(d.y_px) + d.h_px;
+    });
+}
+
+OpeningRect opening_rect(int asked_scale, const WindowSettings& saved,
+                         const std::vector<ScreenRect>& usable, const FrameBorders& frame) {
+    const bool saved_size = asked_scale <= 0 && saved.w_px && saved.h_px;
+    const bool saved_position = saved.x_px && saved.y_px;
+    ScreenRect wanted{saved.x_px.value_or(0), saved.y_px.value_or(0),
+                      saved_size ? *saved.w_px : base_window_w_px,
+                      saved_size ? *saved.h_px : base_window_h_px};
+    if (usable.empty()) { // the window system knows best where it goes
+        if (!saved_size) {
+            wanted.w_px *= std::max(asked_scale, 1);
+            wanted.h_px *= std::max(asked_scale, 1);
         }
+        return OpeningRect{wanted, !saved_position};
     }
-    p.keep_position = home != nullptr;
-    const ScreenRect& d = home ? *home : usable.front();
-    p.size.w_px = std::max(std::min(wanted.w_px, d.w_px), min_window_w_px);
-    p.size.h_px = std::max(std::min(wanted.h_px, d.h_px), min_window_h_px);
-    if (home) { // wholly on it, where that can be
-        p.size.x_px = std::max(std::min(wanted.x_px, d.x_px + d.w_px - p.size.w_px), d.x_px);
-        p.size.y_px = std::max(std::min(wanted.y_px, d.y_px + d.h_px - p.size.h_px), d.y_px);
+    const ScreenRect* home = saved_position ? home_display(wanted, usable, frame) : nullptr;
+    const ScreenRect& display = home ? *home : usable.front();
+    if (!saved_size) {
+        const int scale =
+            fitting_scale(asked_scale, base_window_w_px, base_window_h_px, display, frame);
+        wanted.w_px = base_window_w_px * scale;
+        wanted.h_px = base_window_h_px * scale;
     }
-    return p;
+    return OpeningRect{fit_on(display, wanted, home != nullptr, frame).size, false};
 }
 
 WindowSettings load_window_settings(const std::string& path) {
