@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "app/board_model.h"
 #include "app/config_dir.h"
 #include "app/frontend_choice.h"
 #include "headless/headless_frontend.h"
@@ -45,7 +46,9 @@ std::unique_ptr<pc::Frontend> make_frontend(const Options& o, Video& v) {
         to.gfx = o.term_gfx == TermGfx::kitty    ? frontends::TerminalGfx::kitty
                  : o.term_gfx == TermGfx::sixel  ? frontends::TerminalGfx::sixel
                  : o.term_gfx == TermGfx::blocks ? frontends::TerminalGfx::blocks
+                 : o.term_gfx == TermGfx::text   ? frontends::TerminalGfx::text
                                                  : frontends::TerminalGfx::automatic;
+        to.text_board = game_text_board;
         try {
             return std::make_unique<frontends::TerminalFrontend>(to);
         } catch (const std::exception& e) {

@@ -214,12 +214,14 @@ std::optional<int> parse_options(int argc, char** argv, Options& out) {
         ->check(CLI::Range(0, 60000))
         ->option_text("MS");
     cli.add_option("--term-gfx", out.term_gfx,
-                   "graphics in the terminal: auto (ask it, default), kitty, sixel, blocks")
+                   "graphics in the terminal: auto (ask it, default), kitty, sixel, blocks, "
+                   "text (the board as text)")
         ->transform(one_of(Choices<TermGfx>{{"auto", TermGfx::automatic},
                                             {"kitty", TermGfx::kitty},
                                             {"sixel", TermGfx::sixel},
-                                            {"blocks", TermGfx::blocks}}))
-        ->option_text("auto|kitty|sixel|blocks");
+                                            {"blocks", TermGfx::blocks},
+                                            {"text", TermGfx::text}}))
+        ->option_text("auto|kitty|sixel|blocks|text");
     auto* resume = cli.add_flag("--continue", out.resume,
                                 "go on with the unfinished game at once (no help pages)");
     auto* fresh = cli.add_flag("--new", out.fresh,

@@ -10,7 +10,7 @@ namespace app {
 
 // browser: the page of the web build, where `automatic` means it; no option names it.
 enum class Video { automatic, window, terminal, headless, browser };
-enum class TermGfx { automatic, kitty, sixel, blocks };
+enum class TermGfx { automatic, kitty, sixel, blocks, text };
 
 // Playing together: a room made here (--host) or on a server, joined or watched.
 struct Room {

@@ -26,7 +26,7 @@ expect 2 "bogus" -- "$brakvik" --bogus
 expect 2 "video" -- "$brakvik" --video=vga
 expect 2 "'vga' is not one of auto, window, terminal or headless" -- "$brakvik" --video=vga
 expect 2 "'0' is not one of" -- "$brakvik" --video=0
-expect 2 "term-gfx: 'png' is not one of auto, kitty, sixel or blocks" -- "$brakvik" --term-gfx=png
+expect 2 "term-gfx: 'png' is not one of auto, kitty, sixel, blocks or text" -- "$brakvik" --term-gfx=png
 expect 3 "Version" -- "$brakvik" --video=HeadLess --term-gfx=SIXEL --data="$data" --keys="$work/ok.keys"
 expect 2 "seed" -- "$brakvik" --seed=abc
 expect 2 "cpu-delay" -- "$brakvik" --cpu-delay=-1

@@ -37,7 +37,7 @@ wait_for "status=0"
   fail "the farewell line is not the last thing the game left"
 screen | grep -qF "Press SPACE" && fail "the help pages reached the shell"
 
-t send-keys -t game "clear; '$brakvik' --video=terminal --data='$data' --seed=1 --record=keys.rec" Enter
+t send-keys -t game "clear; '$brakvik' --video=terminal --term-gfx=blocks --data='$data' --seed=1 --record=keys.rec" Enter
 wait_for "Press SPACE for more"
 screen | grep -qF "Brakvik Version 0.9" || fail "first help page"
 [ "$(alternate_screen)" = 1 ] || fail "not on the alternate screen"
@@ -50,7 +50,7 @@ t send-keys -t game 1000000 Enter
 t send-keys -t game -- -500000 Enter
 t send-keys -t game Anne Enter Bo Enter Enter
 
-# The board (half blocks: tmux answers no picture protocol), then the 80x50 play screen.
+# The board (half blocks, as asked), then the 80x50 play screen.
 wait_for "▀"
 wait_for "F1 Next"
 [ "$(screen | sed -n 50p | cut -c1-7)" = "F1 Next" ] || fail "the menu bar is not on row 50"

@@ -24,6 +24,7 @@
 #include "frontends/terminal/sixel.h"
 #include "frontends/terminal/size_notice.h"
 #include "frontends/terminal/terminfo.h"
+#include "frontends/terminal/text_board.h"
 #include "frontends/terminal/tty.h"
 #include "frontends/terminal/tty_signals.h"
 #include "frontends/terminal/vga_view.h"
@@ -49,7 +50,7 @@ constexpr int hangup_status = 129;
 
 const TermCell blank_cell{U' ', 0xAAAAAA, 0x000000};
 
-enum class Shown { nothing, text, blocks, image, notice };
+enum class Shown { nothing, text, blocks, board, image, notice };
 
 std::string env(const char* name) {
     const char* v = std::getenv(name);
@@ -61,18 +62,23 @@ std::string env(const char* name) {
 struct TerminalFrontend::Impl {
     explicit Impl(const TerminalOptions& options)
         : utf8(locale_is_utf8()), info(read_terminfo(env("TERM"))), decoder(info.keys, utf8),
-          gfx(options.gfx), start(std::chrono::steady_clock::now()) {
+          gfx(options.gfx), text_board(options.text_board),
+          start(std::chrono::steady_clock::now()) {
         ColourDepth depth = colour_depth(env("COLORTERM"), env("TERM"), info, !env("TMUX").empty());
         tty.enter();
         // The Linux console has neither picture protocol and would print the kitty query.
-        if (gfx == TerminalGfx::automatic && env("TERM") == "linux") gfx = TerminalGfx::blocks;
-        if (gfx != TerminalGfx::blocks) {
+        if (gfx == TerminalGfx::automatic && env("TERM") == "linux") gfx = TerminalGfx::text;
+        if (gfx != TerminalGfx::blocks && gfx != TerminalGfx::text) {
             const ProbeAnswer answer = probe();
+            // A terminal that ignores the kitty query may take it for a title (tmux does):
+            // the title from before it comes back, and stays saved for the way out.
+            tty.write(title_pop);
+            tty.write(title_push);
             probed_cell = answer.cell;
             if (gfx == TerminalGfx::automatic)
                 gfx = answer.kitty   ? TerminalGfx::kitty
                       : answer.sixel ? TerminalGfx::sixel
-                                     : TerminalGfx::blocks;
+                                     : TerminalGfx::text;
             // Every terminal with kitty's protocol has 24-bit colour.
             if (answer.kitty) depth = ColourDepth::direct;
         }
@@ -141,7 +147,15 @@ struct TerminalFrontend::Impl {
             }
         } else if (size.cols < min_picture_cols || size.rows < min_picture_rows) {
             put_size_notice(grid, min_picture_cols, min_picture_rows);
-        } else if (gfx == TerminalGfx::blocks) {
+        } else if (gfx == TerminalGfx::text && text_board &&
+                   vga.screen() == pc::Screen::unchained320x240) {
+            if (size.cols >= text_board_need_cols && size.rows >= text_board_need_rows) {
+                put_text_board(text_board(), grid);
+                now = Shown::board;
+            } else {
+                put_size_notice(grid, text_board_need_cols, text_board_need_rows);
+            }
+        } else if (gfx == TerminalGfx::blocks || gfx == TerminalGfx::text) {
             const int pixel_rows = writer.utf8() ? 2 : 1;
             put_half_blocks(grab_picture(vga),
                             fit_blocks(size.cols, size.rows, size.cell, pixel_rows), pixel_rows,
@@ -287,6 +301,7 @@ struct TerminalFrontend::Impl {
     KeyDecoder decoder;
     ScreenWriter writer{ColourDepth::palette256, true};
     TerminalGfx gfx;
+    std::function<TextBoard()> text_board;
     CellSize probed_cell;
     TermSize size;
     Shown shown = Shown::nothing;

@@ -1,19 +1,25 @@
 // The terminal front end: text screens as real text in the DAC's colours, graphics screens
-// as kitty or sixel images or as half blocks, keys from the terminal's escape sequences, and
-// the terminal always put back as it was.
+// as kitty or sixel images, as half blocks or (the board) as text, keys from the terminal's
+// escape sequences, and the terminal always put back as it was.
 #pragma once
 
+#include <functional>
 #include <memory>
 
+#include "frontends/terminal/text_board.h"
 #include "pc/frontend.h"
 
 namespace frontends {
 
-enum class TerminalGfx { automatic, kitty, sixel, blocks };
+// text: the board screen as text from `text_board`, other graphics screens as half blocks.
+enum class TerminalGfx { automatic, kitty, sixel, blocks, text };
 
 struct TerminalOptions {
-    // How graphics screens are drawn; automatic: ask the terminal at start.
+    // How graphics screens are drawn; automatic: ask the terminal at start, and text when
+    // it shows no pictures.
     TerminalGfx gfx = TerminalGfx::automatic;
+    // The board as it stands, for the text board; without it the board is half blocks.
+    std::function<term::TextBoard()> text_board;
 };
 
 class TerminalFrontend final : public pc::Frontend {

@@ -18,9 +18,11 @@ namespace {
 
 // The cursor an underline, as the VGA draws it (DECSCUSR 3; 0 gives back the terminal's own).
 // Bracketed paste (2004) marks a paste, so that the game gets all of it, key by key.
+// The title is pushed on xterm's title stack (CSI 22;0t) on the way in and popped (CSI 23;0t)
+// on every way out, so that what the program puts there does not outlive it.
 constexpr char enter_screen[] =
-    "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[3 q\x1b[?2004h\x1b[0m\x1b[2J";
-constexpr char leave_screen[] = "\x1b[0m\x1b[?2004l\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+    "\x1b[22;0t\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[3 q\x1b[?2004h\x1b[0m\x1b[2J";
+constexpr char leave_screen[] = "\x1b[0m\x1b[?2004l\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[23;0t";
 
 // For the signal handlers: the settings to restore and where. Written only while no handler
 // can read them halfway (before entering, after leaving).

@@ -45,6 +45,10 @@ class Tty {
     bool entered_ = false;
 };
 
+// xterm's title stack (tmux honours it): the window's or pane's title saved and put back.
+constexpr std::string_view title_push = "\x1b[22;0t";
+constexpr std::string_view title_pop = "\x1b[23;0t";
+
 // Puts the terminal back from a signal handler (async-signal-safe calls only); harmless
 // when no Tty is entered.
 void restore_tty_from_signal();
