@@ -20,6 +20,7 @@
 #include "marked.h"
 #include "modex.h"
 #include "pc/dos.h"
+#include "tastetips.h"
 
 using namespace dos;
 
@@ -250,6 +251,18 @@ void spilleskjerm() {
     clrscr();
 }
 
+// The port's question before F10 F10 ends the game, with the input comforts on: the key that
+// opens "More" is easily pressed twice. Without the comforts the game ends at once, as ever.
+bool vil_avslutte() {
+    if (!input_comfort()) return true;
+    const char* const Sporsmaal = "Quit the game (Y/N)?";
+    Skjermlapp Lapp(2, 46, static_cast<int>(std::strlen(Sporsmaal)));
+    skriv_merknad(2, 46, Sporsmaal);
+    const int Svar = getch();
+    if (Svar == 0) getch(); // an extended key is one key
+    return Svar == 'y' || Svar == 'Y';
+}
+
 // Step 10: function keys until one ends the throw.
 void meny() {
     for (;;) {
@@ -289,8 +302,11 @@ void meny() {
                 break;
             }
             if (UnderValg == 10) {
-                avslutt();
-                slutt_avslutt();
+                if (vil_avslutte()) {
+                    avslutt();
+                    slutt_avslutt();
+                }
+                UnderValg = 1; // back at the menu, as after "F1 Return"
             }
             vismeny(SpillerNr, NrType[GateNr]);
             continue;
@@ -342,7 +358,10 @@ void kast_ut(int Nr) {
     print(Spillere[Nr].Navn);
     while (kbhit())
         getch();
-    getch();
+    {
+        const Tastetips Tips;
+        getch();
+    }
     graf();
     slutt_vinner();
 }

@@ -3,6 +3,7 @@
 
 #include "brakvik.h"
 #include "pc/dos.h"
+#include "tastetips.h"
 
 using namespace dos;
 
@@ -38,6 +39,7 @@ void clr40() {
 
 // getch itself waits, and lets the front end deliver the key; a kbhit poll would spin.
 void ventkb() {
+    const Tastetips Tips;
     getch();
 }
 

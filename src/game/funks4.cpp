@@ -85,6 +85,21 @@ void gprint13(int x, int y, const char* tekst) {
     skriv(x, y, tekst, pbokstav13);
 }
 
+void gprint_farge(int x, int y, const char* tekst, uint8_t Farge) {
+    skriv(x, y, tekst, [Farge](int bx, int by, char Letter) {
+        bokstav(bx, by, Letter, [Farge](int px, int py) {
+            putpixel(static_cast<unsigned>(px), static_cast<unsigned>(py), Farge);
+        });
+    });
+}
+void gprint13_farge(int x, int y, const char* tekst, uint8_t Farge) {
+    skriv(x, y, tekst, [Farge](int bx, int by, char Letter) {
+        bokstav(bx, by, Letter, [Farge](int px, int py) {
+            putpixel13(static_cast<unsigned>(px), static_cast<unsigned>(py), Farge);
+        });
+    });
+}
+
 void putpixel13(unsigned x, unsigned y, uint8_t color) {
     dos::pokeb(0xA000, (y * 320 + x) & 0xFFFF, color);
 }

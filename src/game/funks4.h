@@ -14,6 +14,9 @@ void vgamode();
 // index 0; gprint on the unchained screen, gprint13 on the mode-13h screen.
 void gprint(int x, int y, const char* tekst);
 void gprint13(int x, int y, const char* tekst);
+// The same in palette colour Farge, for the port's own notes on those screens.
+void gprint_farge(int x, int y, const char* tekst, uint8_t Farge);
+void gprint13_farge(int x, int y, const char* tekst, uint8_t Farge);
 // One character with its top-left corner at (x, y); only ink pixels are written.
 void pbokstav(int x, int y, char Letter);
 void pbokstav13(int x, int y, char Letter);

@@ -10,6 +10,7 @@
 #include "funks4.h"
 #include "linje.h"
 #include "pc/dos.h"
+#include "tastetips.h"
 
 using namespace dos;
 
@@ -72,7 +73,10 @@ void graf() {
     for (int i = 0; i < AntSpillere; ++i)
         gprint13(20 + 140 * (i / 3), 167 + 10 * (i % 3), Spillere[i].Navn);
 
-    getch();
+    {
+        const Tastetips Tips;
+        getch();
+    }
     text();
     dos::textmode(64);
     textattr(46);

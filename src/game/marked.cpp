@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "funks2_penger.h"
 #include "funks3.h"
 #include "pc/dos.h"
+#include "tastetips.h"
 
 using namespace dos;
 
@@ -113,8 +115,10 @@ Skjema fyll_ut(Avtale& A) {
     A.Spiller2 = *Spiller2;
     textattr(0x2F);
     print(57, 8, Spillere[A.Spiller2].Navn);
+    // A line of the first list can be longer than the second's: blanked to the panel's edge,
+    // so that none of it shows through.
     for (std::size_t i = 0; i < Gater1.size(); ++i)
-        print(40, 20 + static_cast<int>(i), "                              ");
+        print(40, 20 + static_cast<int>(i), "                                      ");
     const std::vector<int> Gater2 = listgater(A.Spiller2, "Street  ");
     textattr(7);
     const std::optional<int32_t> GateNr2 =
@@ -128,6 +132,18 @@ Skjema fyll_ut(Avtale& A) {
     if (!Cash2) return Skjema::forfra;
     A.Cash2 = *Cash2;
     return Skjema::utfylt;
+}
+
+// The port's note of a refused deal, with the input comforts: who said no, for a moment,
+// before the form starts again (a computer's answer would otherwise go unseen).
+void avslag(const Avtale& A) {
+    if (!input_comfort()) return;
+    const int Svarte = SpillerNr == A.Spiller2 ? A.Spiller1 : A.Spiller2;
+    const char* const Navn = Spillere[Svarte].Navn;
+    std::string Tekst(Navn, strnlen(Navn, sizeof Spillere[Svarte].Navn));
+    Tekst += " says no.";
+    skriv_merknad(40, 19, Tekst.c_str());
+    delay(1500);
 }
 
 } // namespace
@@ -180,6 +196,7 @@ void marked(int SpillerNr) {
         const int Svar = getch();
         if (Svar == 0) getch(); // an extended key is one key: its scan code goes with it
         if (Svar == 'y' || Svar == 'Y') break;
+        avslag(A);
     }
 
     if (A.GateNr1 != 0) {

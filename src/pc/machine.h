@@ -94,6 +94,9 @@ class Machine {
     // A source of keys inside the program (none: people only), and the pause before each of
     // its keys so that people can follow (0: none).
     void set_key_source(KeySource* s) { source_ = s; }
+    // Whether the key the program waits for now is the source's (a computer's, or another
+    // seat's in a room), not a person's at this keyboard.
+    bool keyboard_held_by_source() const { return source_holds_keyboard(); }
     void set_source_pause_ms(uint32_t ms) { source_pause_ms_ = ms; }
     // Catching up with keys already played (a game rebuilt from a log): delays end at once
     // and nothing is shown while keys come, so that hundreds of throws take moments. The

@@ -30,6 +30,10 @@ bool exchange_question(const pc::Machine& m) {
     return play_screen(m) && shows(m, 40, 18, "Is this correct (Y/N)");
 }
 
+bool quit_question(const pc::Machine& m) {
+    return play_screen(m) && shows(m, 2, 46, "Quit the game (Y/N)?");
+}
+
 int exchange_counterpart() {
     return SpillerNr == Forslag.Spiller2 ? Forslag.Spiller1 : Forslag.Spiller2;
 }
@@ -48,6 +52,7 @@ Waiting whose_key(const pc::Machine& m) {
         break;
     }
     if (exchange_question(m)) return player(exchange_counterpart());
+    if (quit_question(m)) return player(SpillerNr);
     if (Valg == key_more && UnderValg == key_quit) return anyone();
     return player(SpillerNr);
 }

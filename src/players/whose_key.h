@@ -17,6 +17,7 @@
 //   - the exchange's "Is this correct (Y/N)" is the counterpart's: the other side of the
 //     deal from the current player, or the second player of a deal between two others (the
 //     one the form asks to give);
+//   - "Quit the game (Y/N)?" (the comforts' question after F10 F10) is the current player's;
 //   - the end-of-game summary after "F10 Quit game" waits for anyone;
 //   - everything else is the current player's (SpillerNr): his menu and second menu bar,
 //     the bank and its share and loan dialogs, buying and building, jail, the exchange form
@@ -43,6 +44,9 @@ Waiting whose_key(const pc::Machine& m);
 
 // Whether the exchange's "Is this correct (Y/N)" waits for its answer on the play screen.
 bool exchange_question(const pc::Machine& m);
+
+// Whether the question before F10 F10 ends the game (with the input comforts) waits.
+bool quit_question(const pc::Machine& m);
 
 // The player who answers the exchange's question for the deal on the form.
 int exchange_counterpart();

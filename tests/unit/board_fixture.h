@@ -7,13 +7,13 @@
 #include "brakvik.h"
 #include "machine_fixture.h"
 
-class BoardTest : public MachineTest {
+template <typename Frontend = QuietHeadless> class BoardTestOn : public MachineTestOn<Frontend> {
   protected:
-    BoardTest() {
+    BoardTestOn() {
         set_up_game_records();
         dos::textmode(64);
     }
-    ~BoardTest() override { release_game_records(); }
+    ~BoardTestOn() override { release_game_records(); }
 
     // Gives square `Pos` to player `Nr` with its houses and hotel.
     static void eie(int Pos, int Nr, int Hus = 0, int Hotell = 0) {
@@ -22,3 +22,5 @@ class BoardTest : public MachineTest {
         GateInfo[Pos].Hotell = static_cast<int16_t>(Hotell);
     }
 };
+
+using BoardTest = BoardTestOn<>;

@@ -93,8 +93,9 @@ TEST_F(ExchangeTest, SecondListOverwritesTheFirst) {
     // row 21 blank where Cato's second square was.
     EXPECT_FALSE(run("2<Enter>0<Enter>0<Enter>1<Enter>"));
     EXPECT_EQ(text_at(57, 8, 5), Bjorn);
-    EXPECT_EQ(text_at(40, 20, 29), "Street         7 is Kongens g");
-    EXPECT_EQ(text_at(40, 21, 30), std::string(30, ' '));
+    // Cato's "Nedre Slottsgate" line is 35 columns long: none of it shows past Bjorn's.
+    EXPECT_EQ(text_at(40, 20, 38), "Street         7 is Kongens gate      ");
+    EXPECT_EQ(text_at(40, 21, 38), std::string(38, ' '));
 }
 
 TEST_F(ExchangeTest, RefusedFieldsAreBlankedAndReadAgain) {
@@ -254,4 +255,59 @@ TEST_F(ExchangeTest, ForAPlayerEscBacksOut) {
     m.set_input_comfort(false);
     EXPECT_FALSE(run("<Esc>"));
     EXPECT_EQ(dos::wherey(), 4);
+}
+
+namespace {
+
+// Headless, keeping what the exchange's row 19 showed during each pause of the game.
+class PausesSeen : public QuietHeadless {
+  public:
+    std::vector<std::string> row19;
+    void wait(pc::Machine& m, int timeout_ms) override {
+        if (timeout_ms > 0) {
+            std::string s;
+            for (int x = 39; x < 77; ++x)
+                s += static_cast<char>(m.vga.cell(x, 18).ch);
+            s.erase(s.find_last_not_of(' ') + 1);
+            row19.push_back(s);
+        }
+        QuietHeadless::wait(m, timeout_ms);
+    }
+};
+
+class ExchangeRefusalTest : public BoardTestOn<PausesSeen> {
+  protected:
+    ExchangeRefusalTest() {
+        AntSpillere = 2;
+        std::strcpy(Spillere[0].Navn, Anne);
+        std::strcpy(Spillere[1].Navn, "Droid");
+        eie(7, 1);
+        SpillerNr = 0;
+    }
+    ~ExchangeRefusalTest() override { AntSpillere = 0; }
+
+    void run(const std::string& keys) {
+        type(keys);
+        EXPECT_THROW(marked(0), pc::ProgramExit);
+    }
+};
+
+const char* const deal_for_7 = "0<Enter>0<Enter>5000<Enter>1<Enter>7<Enter>0<Enter>";
+
+} // namespace
+
+TEST_F(ExchangeRefusalTest, ARefusalNamesWhoSaidNoBeforeTheFormStartsAgain) {
+    m.set_input_comfort(true);
+    run(std::string(deal_for_7) + "n");
+    EXPECT_EQ(fe.row19, std::vector<std::string>{"Droid says no."});
+    // Then the form, empty, as after any refusal.
+    EXPECT_EQ(text_at(45, 2, 8), "EXCHANGE");
+    EXPECT_EQ(text_at(40, 19, 38), std::string(38, ' '));
+    EXPECT_EQ(GateInfo[7].Spiller, 1);
+}
+
+TEST_F(ExchangeRefusalTest, ScriptsWithoutTheComfortsKeepTheSilentRefusal) {
+    run(std::string(deal_for_7) + "n");
+    EXPECT_TRUE(fe.row19.empty());
+    EXPECT_EQ(text_at(45, 2, 8), "EXCHANGE");
 }

@@ -200,6 +200,31 @@ TEST_F(WhoseKey, AtTheGamesWaits) {
     EXPECT_EQ(start_player, 0) << "the cases are written for Ann's throw";
 }
 
+// A wait of the text screens: the keys to it, a text it shows, whose key it is.
+struct TextWait {
+    const char* wait;
+    std::string keys;
+    const char* shows;
+    Waiting who;
+};
+
+TEST_F(WhoseKey, TheQuitQuestionOfTheComfortsIsTheCurrentPlayers) {
+    m.set_input_comfort(true);
+    const TextWait cases[] = {
+        {"the question", at_menu + "<F10><F10>", "Quit the game (Y/N)?", player(0)},
+        {"the menu after N", at_menu + "<F10><F10>N", "F1 Next", player(0)},
+        {"the summary after Y", at_menu + "<F10><F10>Y", "The one with the best result was",
+         anyone},
+    };
+    for (const TextWait& c : cases) {
+        SCOPED_TRACE(c.wait);
+        const std::optional<Waiting> got = last_wait(c.keys);
+        ASSERT_TRUE(got);
+        EXPECT_TRUE(on_screen(c.shows)) << "not on the screen: " << c.shows;
+        EXPECT_EQ(describe(*got), describe(c.who));
+    }
+}
+
 TEST_F(WhoseKey, NobodyAtTheBoardOfAThrowTheCurrentPlayerAtHisBoardView) {
     // The opening's black board, then Ann's throw; then her board view.
     last_wait(at_menu);
@@ -231,18 +256,12 @@ TEST_F(WhoseKey, TheKeptGamesQuestionIsAnyonesAndTheGameGoesOnWithItsPlayer) {
     };
     // A game kept at Bob's menu.
     ASSERT_TRUE(keeper_run(at_menu + "<F1>"));
-    struct Case {
-        const char* wait;
-        std::string keys;
-        const char* shows;
-        Waiting who;
-    };
-    const Case cases[] = {
+    const TextWait cases[] = {
         {"go on with the kept game?", help, "Go on with it (Y/N)?", anyone},
         {"no: the entry", help + "N", "Enter the upper limit", anyone},
         {"yes: the kept game's player at his menu", help + "Y", "F1 Next", player(1)},
     };
-    for (const Case& c : cases) {
+    for (const TextWait& c : cases) {
         SCOPED_TRACE(c.wait);
         const std::optional<Waiting> got = keeper_run(c.keys);
         ASSERT_TRUE(got);

@@ -51,7 +51,8 @@ STEPS = ([("key", Keys.SPACE, "<Space>"), ("bar", " ", "<Space>")] +
           ("key", Keys.F5, "<F5>"),          # the board from the keyboard: F5 must not reload
           ("key", Keys.SPACE, "<Space>"),
           ("key", Keys.F10, "<F10>"),        # the second menu bar
-          ("key", Keys.F10, "<F10>")])       # quit: the summary waits for a key
+          ("key", Keys.F10, "<F10>"),        # quit: the comforts ask first
+          ("key", "y", "y")])                # the summary waits for a key
 
 
 def read_png_rgba(path):
@@ -106,6 +107,8 @@ class Native:
     def run(self, notation, extra, status=None):
         keys = os.path.join(self.work, "keys")
         with open(keys, "w", encoding="utf-8") as f:
+            # The page is a person's: keys mean what they mean with the input comforts.
+            f.write("# brakvik keys seed=%d comfort\n" % SEED)
             f.write(notation)
         r = subprocess.run([self.program, "--video=headless", "--seed=%d" % SEED,
                             "--data=" + self.data_dir, "--keys=" + keys] + extra,
