@@ -213,6 +213,12 @@ std::optional<int> parse_options(int argc, char** argv, Options& out) {
                    "(default 500)")
         ->check(CLI::Range(0, 60000))
         ->option_text("MS");
+    cli.add_option("--cpu-read", out.cpu_read_ms,
+                   "time to read a screen before a computer player's key leaves it: MS, and a "
+                   "tenth of it a changed row, at most four times MS a screen and six times MS "
+                   "a turn (default 600; headless 0; 0: off)")
+        ->check(CLI::Range(0, 60000))
+        ->option_text("MS");
     cli.add_option("--term-gfx", out.term_gfx,
                    "graphics in the terminal: auto (ask it, default), kitty, sixel, blocks, "
                    "text (the board as text)")

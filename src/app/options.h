@@ -24,6 +24,9 @@ struct Room {
     int start_with = 0;             // --start-with: a host starts at that many filled seats
 };
 
+// The computers' reading pace's base in a window or a terminal (pc/reading_pace.h).
+constexpr int default_cpu_read_ms = 600;
+
 struct Options {
     Video video = Video::automatic;
     std::optional<uint32_t> seed;
@@ -37,6 +40,7 @@ struct Options {
     bool fullscreen = false;
     bool integer_scale = false;
     int cpu_delay_ms = 500; // before each key of a computer player (window, terminal)
+    std::optional<int> cpu_read_ms; // reading pace (absent: the default, 0 headless)
     bool resume = false;                    // --continue
     bool fresh = false;                     // --new
     std::optional<std::string> load_file;   // --load

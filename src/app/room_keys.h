@@ -35,6 +35,11 @@ class RoomKeys : public pc::KeySource {
     bool holds_keyboard(const pc::Machine&) const override { return true; }
     void person_typed(const pc::Key& k) override;
     bool key_may_come(const pc::Machine&) const override { return true; }
+    // A person's Space while a computer plays hurries this copy's pacing only: the machine
+    // takes it, and it is never sent.
+    int playing_computer(const pc::Machine& m) const override {
+        return players::Computers::computer_at_play(m);
+    }
 
     // Whether the key read now counts from `seat`.
     static bool counts(const pc::Machine& m, uint8_t seat);

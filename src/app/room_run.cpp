@@ -175,6 +175,8 @@ int run_room(const RoomRun& r) {
             pc::Machine m(fe);
             m.set_key_source(&keys);
             m.set_source_pause_ms(r.headless ? 0 : static_cast<uint32_t>(o.cpu_delay_ms));
+            m.set_read_pace_ms(static_cast<uint32_t>(
+                o.cpu_read_ms.value_or(r.headless ? 0 : default_cpu_read_ms)));
             dos::bind(&m);
             dos::set_current_dir(r.data_dir);
             m.set_fixed_seed(session->seed());

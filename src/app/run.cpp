@@ -160,6 +160,10 @@ int run(const Options& o) {
         m.set_key_source(&computers);
         // Headless runs are for scripts and tests: no one to follow the computers there.
         m.set_source_pause_ms(video == Video::headless ? 0 : static_cast<uint32_t>(o.cpu_delay_ms));
+        // Reading time for what a computer's key takes away; headless only when asked.
+        m.set_read_pace_ms(static_cast<uint32_t>(
+            o.cpu_read_ms.value_or(video == Video::headless ? 0 : default_cpu_read_ms)));
+        m.set_hurry_note(true);
         dos::bind(&m);
         dos::set_current_dir(data_dir);
         m.set_fixed_seed(seed);

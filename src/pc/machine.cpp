@@ -2,6 +2,8 @@
 // the one place every key is read, so it is also where recording and scripted typing happen.
 #include "pc/machine.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "pc/cp865.h"
@@ -11,6 +13,7 @@ namespace pc {
 Machine::Machine(Frontend& fe) : fe_(fe) {}
 
 void Machine::type_key(Key k) {
+    if (hurry_by(k)) return;
     // A computer's turn: people's keys are not given to it.
     if (source_holds_keyboard()) {
         k.live = true;
@@ -72,9 +75,17 @@ int Machine::getch() {
         // ahead stay in the buffer for the person they were typed for.
         const bool holds = source_->holds_keyboard(*this);
         if (holds) keyboard.drop_live();
+        const int seat = source_->playing_computer(*this);
+        const bool computer = seat >= 0;
+        new_reading_turn(seat);
+        if (computer)
+            take_scripted_hurry();
+        else
+            hurry_ = false; // a person is to type: the computers' pace is theirs again
+        show_hurry_note(computer);
         const bool free = holds || keyboard.empty();
         if (std::optional<Key> k = source_->key_for(*this, free); k && free) {
-            if (source_pause_ms_ > 0 && k->computer) delay(source_pause_ms_);
+            if (k->computer) pace_computer_key();
             k->ahead = false;
             k->live = false;
             return deliver(*k);
@@ -112,7 +123,66 @@ void Machine::wait_for_front_end() {
     waiting_for_key_ = false;
 }
 
+bool Machine::hurry_by(const Key& k) {
+    if (!input_comfort_ || k.ascii != ' ' || playing_computer() < 0) return false;
+    hurry_ = true;
+    show_hurry_note(true);
+    return true;
+}
+
+void Machine::take_scripted_hurry() {
+    // A script's keys stand for a person's: a Space typed ahead that waits at a computer's
+    // read was typed while the computer played. Other keys stay for the person.
+    if (!input_comfort_ || keyboard.empty()) return;
+    std::array<Key, Keyboard::capacity> kept{};
+    int n = 0;
+    bool front = true;
+    while (!keyboard.empty()) {
+        const Key k = keyboard.pop();
+        if (front && k.ahead && !k.live && k.ascii == ' ') {
+            hurry_ = true;
+            continue;
+        }
+        front = false;
+        kept[n++] = k;
+    }
+    for (int i = 0; i < n; ++i)
+        keyboard.push(kept[i]);
+}
+
+void Machine::pace_computer_key() {
+    if (hurry_ || catching_up_) return;
+    uint32_t pause_ms = source_pause_ms_;
+    if (read_pace_ms_ > 0) {
+        const uint32_t allowance_ms = reading_allowance_ms(read_pace_ms_);
+        const uint32_t left_ms = read_spent_ms_ < allowance_ms ? allowance_ms - read_spent_ms_ : 0;
+        const uint32_t read_ms =
+            std::min(reading_pause_ms(read_pace_ms_, read_rows_.changed_rows(vga)), left_ms);
+        read_spent_ms_ += read_ms;
+        pause_ms += read_ms;
+    }
+    if (pause_ms > 0) delay(pause_ms);
+}
+
+void Machine::new_reading_turn(int seat) {
+    if (seat == read_seat_) return;
+    read_seat_ = seat;
+    read_spent_ms_ = 0;
+}
+
+void Machine::show_hurry_note(bool computer_plays) {
+    if (!hurry_note_) return;
+    std::string note;
+    if (computer_plays && input_comfort_)
+        note = hurry_ ? "Hurrying the computer players" : "A computer is playing: Space hurries it";
+    if (note == shown_note_) return;
+    shown_note_ = note;
+    fe_.show_status(note);
+}
+
 int Machine::deliver(const Key& k) {
+    // What the screen showed when this key was read, for the reading pace of the next.
+    if (read_pace_ms_ > 0 && !catching_up_) read_rows_.take(vga);
     // A computer's keys are neither recorded nor counted: its replay types them again.
     if (!k.computer) ++keys_read_;
     if (key_listener_ && !k.computer) key_listener_(k);
@@ -134,9 +204,16 @@ void Machine::delay(uint32_t ms) {
     if (catching_up_) return;
     const uint64_t end = fe_.now_ms() + ms;
     fe_.present(*this);
+    // Hurried: the picture is shown, and input still looked at, but no time is waited.
+    // The hurry is the computers': a person's throw (its dice and walk) keeps its pace.
+    if (hurry_ && playing_computer() < 0) hurry_ = false;
+    if (hurry_) {
+        fe_.wait(*this, 0);
+        return;
+    }
     for (;;) {
         const uint64_t now = fe_.now_ms();
-        if (now >= end) break;
+        if (now >= end || hurry_) break;
         fe_.wait(*this, static_cast<int>(end - now));
     }
 }

@@ -15,6 +15,7 @@
 #include "pc/frontend.h"
 #include "pc/keyboard.h"
 #include "pc/random.h"
+#include "pc/reading_pace.h"
 #include "pc/vga.h"
 
 namespace pc {
@@ -48,6 +49,10 @@ class KeySource {
     // still give its key: the machine then waits for the front end (which a source can wake)
     // and asks again, rather than reading the keyboard.
     virtual bool key_may_come(const Machine&) const { return false; }
+    // The seat of the computer player playing now (its key is awaited, or its throw's board
+    // shows), else -1: a person's Space then hurries it, where people have the input
+    // comforts, and its reading pauses share one allowance a turn.
+    virtual int playing_computer(const Machine&) const { return -1; }
 };
 
 class Machine {
@@ -98,6 +103,17 @@ class Machine {
     // seat's in a room), not a person's at this keyboard.
     bool keyboard_held_by_source() const { return source_holds_keyboard(); }
     void set_source_pause_ms(uint32_t ms) { source_pause_ms_ = ms; }
+    // The reading pace (0: off): before a computer's key, a further pause that grows with
+    // the rows of the screen that changed since the key before (pc/reading_pace.h).
+    void set_read_pace_ms(uint32_t ms) { read_pace_ms_ = ms; }
+    // With the input comforts, a person's Space while a computer plays (or a script's Space
+    // typed ahead and waiting at a computer's read) hurries the computers: no pauses of
+    // theirs and the game's delays cut short, until a read a person is to type. The Space
+    // never reaches the game; the game reads the same keys either way.
+    bool hurried() const { return hurry_; }
+    // Whether the front end's status line says, while a computer plays, that Space hurries
+    // it (not in rooms, whose status line is their own).
+    void set_hurry_note(bool on) { hurry_note_ = on; }
     // Catching up with keys already played (a game rebuilt from a log): delays end at once
     // and nothing is shown while keys come, so that hundreds of throws take moments. The
     // game reads the same keys either way; only the front end's clock and picture differ.
@@ -143,6 +159,12 @@ class Machine {
     void wait_for_front_end(); // shows the picture and waits for input or a wake
     int deliver(const Key& k); // a key read: recorded, and the script's keys typed ahead after it
     bool source_holds_keyboard() const { return source_ && source_->holds_keyboard(*this); }
+    int playing_computer() const { return source_ ? source_->playing_computer(*this) : -1; }
+    bool hurry_by(const Key& k); // a person's Space while a computer plays
+    void take_scripted_hurry();
+    void pace_computer_key();
+    void show_hurry_note(bool computer_plays);
+    void new_reading_turn(int seat);
 
     Frontend& fe_;
     std::optional<uint8_t> pending_scan_;
@@ -156,6 +178,13 @@ class Machine {
     std::function<void(const Key&)> key_listener_;
     KeySource* source_ = nullptr;
     uint32_t source_pause_ms_ = 0;
+    uint32_t read_pace_ms_ = 0;
+    ScreenRows read_rows_; // the screen at the last key read, for the reading pace
+    int read_seat_ = -1;         // the computer whose turn's reading pauses are counted
+    uint32_t read_spent_ms_ = 0; // ... and what they came to
+    bool hurry_ = false;
+    bool hurry_note_ = false;
+    std::string shown_note_;
     bool catching_up_ = false;
     std::optional<uint32_t> fixed_seed_;
     std::string stdout_on_screen_;

@@ -48,6 +48,18 @@ bool Computers::computers_turn(const pc::Machine& m) {
     return exchange_question(m) && (is_computer(Forslag.Spiller1) || is_computer(Forslag.Spiller2));
 }
 
+int Computers::computer_at_play(const pc::Machine& m) {
+    if (!Spillere || AntSpillere < 2) return -1;
+    const Waiting w = whose_key(m);
+    if (w.who == Waiting::Who::player && is_computer(w.player)) return w.player;
+    if (exchange_question(m)) {
+        if (is_computer(Forslag.Spiller2)) return Forslag.Spiller2;
+        if (is_computer(Forslag.Spiller1)) return Forslag.Spiller1;
+    }
+    if (w.who == Waiting::Who::nobody && is_computer(SpillerNr)) return SpillerNr;
+    return -1;
+}
+
 bool Computers::holds_keyboard(const pc::Machine& m) const {
     return computers_turn(m);
 }

@@ -23,6 +23,11 @@ class Computers : public pc::KeySource {
     // of the machine alone): whose_key names a computer player, or a computer is on either
     // side of the deal at an exchange's question.
     static bool computers_turn(const pc::Machine& m);
+    // The computer player playing now, or -1: the one whose key is awaited (computers_turn),
+    // or the current player while the board of his throw shows its dice and walk (where no
+    // key is awaited). A person's Space hurries it there.
+    static int computer_at_play(const pc::Machine& m);
+    int playing_computer(const pc::Machine& m) const override { return computer_at_play(m); }
     const PriceWatch& prices() const { return prices_; }
 
     // What the computers carry from throw to throw (their notes on the prices, the menu keys
