@@ -10,6 +10,8 @@ namespace app {
 namespace {
 
 constexpr char signature[8] = {'B', 'R', 'A', 'K', 'V', 'I', 'K', 'P'};
+// Where the history's count lies in the port's block.
+constexpr std::size_t history_at = 57 + players::Computers::notes_size;
 
 template <typename T> void put(std::vector<uint8_t>& out, T v) {
     using U = std::make_unsigned_t<T>;
@@ -188,6 +190,10 @@ std::vector<uint8_t> continue_file_bytes(const PortBlock& b) {
     put<int64_t>(out, b.saved_at);
     put<uint32_t>(out, b.throws);
     out.insert(out.end(), b.computers.begin(), b.computers.end());
+    const std::size_t entries = std::min(b.history.size(), History::capacity);
+    put<uint16_t>(out, static_cast<uint16_t>(entries));
+    for (std::size_t i = b.history.size() - entries; i < b.history.size(); ++i)
+        put_history_entry(out, b.history[i]);
     put<uint32_t>(out, crc(out));
     return out;
 }
@@ -195,16 +201,25 @@ std::vector<uint8_t> continue_file_bytes(const PortBlock& b) {
 std::string read_continue_file(std::span<const uint8_t> bytes, bool port_required,
                                ContinueFile& out) {
     const bool plain = !port_required && bytes.size() == saved_game_size;
+    uint16_t version = 0;
     if (!plain) {
-        if (bytes.size() < continue_file_size) return "too short";
-        if (bytes.size() > continue_file_size) return "too long";
+        if (bytes.size() < saved_game_size + port_block_size_v1) return "too short";
         const auto port = bytes.subspan(saved_game_size);
         if (!std::equal(std::begin(signature), std::end(signature), port.begin()))
             return "not a kept game";
-        if (get<uint32_t>(port, port_block_size - 4) != crc(bytes.first(continue_file_size - 4)))
-            return "wrong checksum";
-        if (const auto v = get<uint16_t>(port, 8); v != continue_file_version)
-            return "version " + std::to_string(v);
+        version = get<uint16_t>(port, 8);
+        // A version not known here is taken whole, for its checksum.
+        std::size_t size = bytes.size();
+        if (version == 1) size = saved_game_size + port_block_size_v1;
+        if (version == continue_file_version) {
+            if (bytes.size() < continue_file_size) return "too short";
+            size = continue_file_size + history_entry_size * get<uint16_t>(port, history_at);
+        }
+        if (bytes.size() < size) return "too short";
+        if (bytes.size() > size) return "too long";
+        if (get<uint32_t>(bytes, size - 4) != crc(bytes.first(size - 4))) return "wrong checksum";
+        if (version != 1 && version != continue_file_version)
+            return "version " + std::to_string(version);
     }
     const auto blocks = bytes.first(saved_game_size);
     if (!check_saved_game(blocks, out.summary) || !can_go_on(out.summary) ||
@@ -230,6 +245,16 @@ std::string read_continue_file(std::span<const uint8_t> bytes, bool port_require
     b.throws = get<uint32_t>(port, 53);
     std::copy_n(port.begin() + 57, b.computers.size(), b.computers.begin());
     const SavedGameSummary& s = out.summary;
+    if (version == continue_file_version) {
+        const std::size_t entries = get<uint16_t>(port, history_at);
+        if (entries > History::capacity) return "values out of range";
+        for (std::size_t i = 0; i < entries; ++i) {
+            const Hendelse h = get_history_entry(
+                port.subspan(history_at + 2 + history_entry_size * i, history_entry_size));
+            if (!history_entry_in_range(h, s.players)) return "values out of range";
+            b.history.push_back(h);
+        }
+    }
     const bool ok =
         where <= 1 && std::all_of(std::begin(b.kind), std::end(b.kind), [](uint8_t k) {
             return k <= 1;

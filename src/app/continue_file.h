@@ -4,7 +4,8 @@
 // The port's block, after the 10,843 bytes of the twelve blocks (offsets within the block,
 // little-endian):
 //    0  8  signature "BRAKVIKP"
-//    8  2  version (1)
+//    8  2  version (2; a file of version 1 ends after the notes, with its CRC-32, and goes
+//          on with an empty history)
 //   10  1  where the game stands: 0 at the start of a throw, 1 at the player's menu
 //   11  6  kind of each player slot: 0 a person, 1 a computer
 //   17  4  the random generator's state
@@ -14,7 +15,9 @@
 //   45  8  when it was kept, seconds since 1970 (UTC)
 //   53  4  throws begun since the game began
 //   57  N  the computer players' notes (players::Computers::notes_size bytes)
-//   57+N 4 CRC-32 of every byte of the file before it
+//   57+N 2  H, the entries of the game's history, at most History::capacity
+//   59+N 12H the entries, oldest first (their layout is in history.h)
+//   59+N+12H 4  CRC-32 of every byte of the file before it
 // The chance cards are drawn by lot from a fixed table, so the generator's state is the deck's.
 #pragma once
 
@@ -26,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "app/history.h"
 #include "brakvik.h"
 #include "lagring.h"
 #include "pc/machine.h"
@@ -49,17 +53,22 @@ struct PortBlock {
     int64_t saved_at = 0;
     uint32_t throws = 0;
     std::array<uint8_t, players::Computers::notes_size> computers{};
+    std::vector<Hendelse> history; // oldest first
 };
 
-constexpr uint16_t continue_file_version = 1;
-constexpr std::size_t port_block_size = 61 + players::Computers::notes_size;
+constexpr uint16_t continue_file_version = 2;
+// The port's block of version 1, which had no history.
+constexpr std::size_t port_block_size_v1 = 61 + players::Computers::notes_size;
+// The port's block and the whole file with an empty history; each entry adds
+// history_entry_size bytes.
+constexpr std::size_t port_block_size = port_block_size_v1 + 2;
 constexpr std::size_t continue_file_size = saved_game_size + port_block_size;
 
 // The file for the game state and the machine as they are now.
 std::vector<uint8_t> continue_file_bytes(const PortBlock& block);
 
-// The port's block as the game state and the machine now are (throws and the computers'
-// notes left empty).
+// The port's block as the game state and the machine now are (throws, the computers' notes
+// and the history left empty).
 PortBlock port_block_now(const pc::Machine& m, Resume where, int64_t now);
 
 struct ContinueFile {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/continue_file.h"
+#include "app/history.h"
 #include "app/hooks.h"
 #include "app/state_lock.h"
 #include "pc/machine.h"
@@ -39,6 +40,8 @@ struct KeeperOptions {
     // The computer players of this run: their notes are kept with the game and given back
     // to them when it goes on.
     players::Computers* computers = nullptr;
+    // The game's history of this run: kept with the game and given back when it goes on.
+    History* history = nullptr;
     // Called after every successful replace, removal or move of a file in the state folder,
     // with the file's path (a browser writes its storage out there).
     std::function<void(const std::string&)> after_change;

@@ -11,6 +11,7 @@
 #include "app/dumps.h"
 #include "app/frontend_choice.h"
 #include "app/game_keeper.h"
+#include "app/history_page.h"
 #include "app/keyscript.h"
 #include "app/room_run.h"
 #include "app/state_storage.h"
@@ -140,9 +141,11 @@ int run(const Options& o) {
     }
 
     players::Computers computers;
+    History history;
     std::unique_ptr<GameKeeper> keeper;
     if (auto k = keeper_options(o, video)) {
         k->computers = &computers;
+        k->history = &history;
         // In a browser the state folder is storage of the page's, written out on each change.
         k->after_change = [](const std::string&) { state_files_changed(); };
         keeper = std::make_unique<GameKeeper>(std::move(*k));
@@ -175,6 +178,7 @@ int run(const Options& o) {
         m.set_script(std::move(script.keys));
         fresh_keyboard_each_throw(video != Video::headless);
         if (keeper) keeper->install(m);
+        const HistoryHooks history_hooks(history);
         try {
             brakvik();
         } catch (const pc::ProgramExit& e) {

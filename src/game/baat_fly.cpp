@@ -65,6 +65,7 @@ void overfoer(int SpillerNr, int GateNr, int32_t Pay) {
     Betaler.Cash = penger(int64_t{Betaler.Cash} - Pay);
     Eier.Cash = penger(int64_t{Eier.Cash} + Pay);
     g.Inn = penger(int64_t{g.Inn} + Pay);
+    meld({Hendelsesslag::takst, SpillerNr, g.Spiller, GateNr, Pay});
 }
 
 bool skal_betale(int SpillerNr, int GateNr, int AR) {

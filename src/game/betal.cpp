@@ -37,6 +37,7 @@ void betal(int Nr) {
     // A rent can carry a balance past the 32-bit range; it stops at the bound.
     Eier.Cash = penger(int64_t{Eier.Cash} + Leie);
     Betaler.Cash = penger(int64_t{Betaler.Cash} - Leie);
+    meld({Hendelsesslag::leie, Nr, g.Spiller, Betaler.NPos, Leie});
     print(40, 28, "To ");
     print(44, 28, Eier.Navn);
     spillerinfo(Nr, 1);
@@ -55,6 +56,7 @@ void skatt(int Nr, int AR) {
     const int32_t Skatt = static_cast<int32_t>((int64_t{s.Resultat} + s.Laan) / 10);
     print(55, 17, Skatt);
     s.Cash = penger(int64_t{s.Cash} - Skatt);
+    meld({Hendelsesslag::skatt, Nr, -1, 0, Skatt});
     delay(500);
 }
 
@@ -65,6 +67,7 @@ void pungut(int Nr) {
     print(40, 26, "You pay $10000 to get out ");
     print(40, 27, "of jail.                  ");
     s.Cash = penger(int64_t{s.Cash} - 10000);
+    meld({Hendelsesslag::fengsel_ut, Nr, -1, 0, 10000});
     s.F = 0;
     spillerinfo(Nr, 1);
 }

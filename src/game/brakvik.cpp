@@ -329,6 +329,7 @@ void kast_ut(int Nr) {
     print(",");
     print(10, 11, "is thrown out of the game. The players properties and");
     print(10, 12, "stocks returned to the bank.");
+    meld({Hendelsesslag::kastet_ut, Nr});
     Konk[Nr] = 1;
     S.GPos = 0;
     S.NPos = 0;
@@ -462,6 +463,8 @@ std::function<std::optional<Start>()> foer_hjelp_krok;
 std::function<Start()> etter_hjelp_krok;
 std::function<void()> inngang_krok;
 std::function<void()> slutt_krok;
+std::vector<std::function<void(const Hendelse&)>> hendelse_kroker;
+std::function<void(int)> fri_tast_krok;
 
 void runde() {
     for (const auto& krok : runde_kroker)
@@ -500,6 +503,7 @@ void runde() {
     terning(SpillerNr, T1, T2);
     if (T1 == T2) NySpiller = 0;
     flytt(SpillerNr);
+    meld({Hendelsesslag::kast, SpillerNr, -1, Spillere[SpillerNr].NPos, T1, T2});
     delay(1000);
     // 7. The play screen with the prices moved one step.
     spilleskjerm();

@@ -88,6 +88,43 @@ extern std::function<void()> inngang_krok;
 // Called at the two orderly ends (a winner, quitting), before the program ends.
 extern std::function<void()> slutt_krok;
 
+// What happened in the game, told to the port's listeners as it happens: a throw, a
+// purchase, a payment, a card, a deal. Which fields mean what depends on the kind:
+//   kast         Spiller threw Beloep and Antall (the dice), and stands on Gate
+//   kjoep        Spiller bought Gate for Beloep
+//   hus, hotell  Spiller built on Gate for Beloep
+//   leie, takst  Spiller paid Annen Beloep: the rent of street Gate, the fare of line Gate
+//   skatt        Spiller paid Beloep in tax
+//   fengsel_ut   Spiller paid Beloep to get out of jail
+//   lykkekort    Spiller drew card Gate (0-29) of the table
+//   bytte        Spiller gave Annen square Gate (0: none) and Beloep, in an exchange
+//   aksjekjoep, aksjesalg  Spiller bought or sold Antall shares of type Gate for Beloep
+//   laan, nedbetaling      Spiller borrowed or paid back Beloep
+//   tvangslaan   Spiller's cash stood at Beloep (below zero): a loan was fixed
+//   kastet_ut    Spiller was thrown out
+enum class Hendelsesslag : uint8_t {
+    kast, kjoep, hus, hotell, leie, takst, skatt, fengsel_ut, lykkekort, bytte, aksjekjoep,
+    aksjesalg, laan, nedbetaling, tvangslaan, kastet_ut
+};
+inline constexpr int AntHendelsesslag = 16;
+struct Hendelse {
+    Hendelsesslag Slag = Hendelsesslag::kast;
+    int Spiller = 0;
+    int Annen = -1; // -1: nobody
+    int Gate = 0;
+    int32_t Beloep = 0;
+    int32_t Antall = 0;
+    bool operator==(const Hendelse&) const = default;
+};
+extern std::vector<std::function<void(const Hendelse&)>> hendelse_kroker;
+inline void meld(const Hendelse& H) {
+    for (const auto& krok : hendelse_kroker)
+        krok(H);
+}
+// Given every key of the player's menu that is no function key (an ASCII code); empty in
+// the game, which passes over such keys.
+extern std::function<void(int)> fri_tast_krok;
+
 // Fatal start-up error: the text and a line break on standard output, then exit status 1.
 [[noreturn]] void feil(const char* Tekst);
 // The two help pages.

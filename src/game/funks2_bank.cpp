@@ -177,6 +177,7 @@ void kjoepaksje(int SpillerNr) {
         S.Cash -= Pris;
         S.Aksjer[Type] = static_cast<int16_t>(S.Aksjer[Type] + Antall);
         A.kjoep(Antall);
+        meld({Hendelsesslag::aksjekjoep, SpillerNr, -1, Type, Pris, Antall});
         aksjekurser(0);
     }
     aksjeinfo(SpillerNr);
@@ -200,6 +201,7 @@ void selgaksje(int SpillerNr) {
     print(Inntekt);
     S.Cash = penger(int64_t{S.Cash} + Inntekt);
     S.Aksjer[Type] = static_cast<int16_t>(S.Aksjer[Type] - Antall);
+    if (Antall != 0) meld({Hendelsesslag::aksjesalg, SpillerNr, -1, Type, Inntekt, Antall});
     aksjekurser(0);
     aksjeinfo(SpillerNr);
     ventkb();

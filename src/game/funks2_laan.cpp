@@ -51,6 +51,7 @@ void laan(int SpillerNr) {
         Beloep = laanbart(S, Beloep);
         S.Laan += Beloep;
         S.Cash += Beloep;
+        if (Beloep != 0) meld({Hendelsesslag::laan, SpillerNr, -1, 0, Beloep});
     }
     textattr(0x2E);
     clr40();
@@ -87,6 +88,7 @@ void betallaan(int SpillerNr) {
         // 0 <= Beloep <= Cash and Beloep <= Laan: neither difference can overflow.
         S.Laan -= Beloep;
         S.Cash -= Beloep;
+        if (Beloep != 0) meld({Hendelsesslag::nedbetaling, SpillerNr, -1, 0, Beloep});
         break;
     }
     textattr(0x2E);

@@ -37,6 +37,7 @@ void spillerinfo(int SpillerNr, int NySpiller) {
     spiller& S = Spillere[SpillerNr];
     textattr(0x2E);
     if (S.Cash < 0) {
+        meld({Hendelsesslag::tvangslaan, SpillerNr, -1, 0, S.Cash});
         S.Laan = penger(int64_t{S.Laan} - S.Cash + 5000);
         S.Cash = 0;
         print(2, 26, "You did not have enough cash.");

@@ -101,7 +101,10 @@ void vismeny2() {
 
 int lesmeny() {
     for (;;) {
-        if (getch() != 0) continue;
+        if (const int Tast = getch(); Tast != 0) {
+            if (fri_tast_krok) fri_tast_krok(Tast);
+            continue;
+        }
         const int c = static_cast<int8_t>(getch());
         if (c > 68 || c < 58) continue;
         return c - 58;

@@ -46,6 +46,7 @@ int kjoep(int Nr, int Gate) {
     }
     s.Cash = penger(int64_t{s.Cash} - Pris);
     g.Ut = penger(int64_t{g.Ut} + Pris);
+    meld({Hendelsesslag::kjoep, Nr, -1, Gate, Pris});
 
     textattr(0x2E);
     print(2, 26, "You buy ");
@@ -73,5 +74,6 @@ void hutell(int Nr, int Gate) {
     spiller& s = Spillere[Nr];
     s.Cash = penger(int64_t{s.Cash} - g.Hutell);
     g.Ut = penger(int64_t{g.Ut} + g.Hutell);
+    meld({g.Hotell == 0 ? Hendelsesslag::hus : Hendelsesslag::hotell, Nr, -1, Gate, g.Hutell});
     print(2, 27, g.Hotell == 0 ? "You buy a house." : "You buy a hotel.");
 }

@@ -14,7 +14,9 @@ using namespace dos;
 
 void lykkekort(int Nr, int AR) {
     if (AR != 0) return;
-    const kort& k = LykkeKort[dos::random(30)];
+    const int KortNr = dos::random(30);
+    const kort& k = LykkeKort[KortNr];
+    meld({Hendelsesslag::lykkekort, Nr, -1, KortNr});
     spiller& s = Spillere[Nr];
 
     // The card is pale blue: light grey stays so until the next mode set.

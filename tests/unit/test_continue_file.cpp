@@ -71,7 +71,7 @@ class ContinueFileTest : public BoardTest {
 TEST_F(ContinueFileTest, GoesOnWithEverythingItKept) {
     SpillerSlag[2] = Spillerslag::maskin;
     const Bytes file = good();
-    ASSERT_EQ(file.size(), 10843u + 61u + players::Computers::notes_size);
+    ASSERT_EQ(file.size(), 10843u + 63u + players::Computers::notes_size); // no history
     const Bytes blocks = saved_game_bytes(12);
     EXPECT_TRUE(std::equal(blocks.begin(), blocks.end(), file.begin()));
     EXPECT_EQ(std::string(file.begin() + port_at, file.begin() + port_at + 8), "BRAKVIKP");
@@ -143,7 +143,7 @@ TEST_F(ContinueFileTest, BadFilesAreRefusedWithTheirReason) {
         {"another signature", [](Bytes& f) { f[port_at] = 'X'; }, false, "not a kept game"},
         {"a flipped bit", [](Bytes& f) { f[600] ^= 4; }, false, "wrong checksum"},
         {"a flipped checksum", [](Bytes& f) { f.back() ^= 1; }, false, "wrong checksum"},
-        {"a newer version", [](Bytes& f) { f[port_at + 8] = 2; }, true, "version 2"},
+        {"a newer version", [](Bytes& f) { f[port_at + 8] = 3; }, true, "version 3"},
         {"seven players", [](Bytes& f) { f[0] = 7; }, true, "values out of range"},
         {"one player", [](Bytes& f) { f[0] = 1; }, true, "values out of range"},
         {"the turn beyond the players", [](Bytes& f) { f[3145] = 3; }, true,
