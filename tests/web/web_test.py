@@ -452,6 +452,36 @@ def serve(site):
     return server
 
 
+def check_phone_tap(driver, waiting, url):
+    """On a phone (390x844, touch) a tap on the picture opens the on-screen keyboard and it
+    stays open: the typing field keeps the focus after the tap's own events. The page may be
+    zoomed by the player, and every key of the bar is a target of 44 CSS px or more."""
+    js = driver.execute_script
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    try:
+        driver.get(url)
+        wait_until("the page on a phone to wait for a key", waiting)
+        viewport = js("return document.querySelector('meta[name=viewport]').content")
+        assert "user-scalable" not in viewport, "the page forbids zooming: " + viewport
+        x, y = js("const r = document.getElementById('screen').getBoundingClientRect();"
+                  "return [r.x + r.width / 2, r.y + r.height / 2]")
+        driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                               {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+        driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        wait_until("the tap to be taken", waiting)
+        focused = js("return document.activeElement && document.activeElement.id")
+        assert focused == "typing", "after a tap the keyboard's field lost the focus to %r" % focused
+        small = js("return [...document.querySelectorAll('#keys button')].map(b => {"
+                   "  const r = b.getBoundingClientRect(); return [b.textContent, r.width, r.height];"
+                   "}).filter(([, w, h]) => w < 44 || h < 44)")
+        assert not small, "key bar buttons smaller than 44 CSS px: %s" % small
+    finally:
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
 def start_chromium(profile):
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which("chromium")
@@ -508,6 +538,7 @@ def main():
         check_state_kept(driver, waiting, native)
         check_game_offered_again(driver, waiting, native, work)
         check_tabs(driver, waiting, native, work, url)
+        check_phone_tap(driver, waiting, url)
         errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
         assert not errors, "the page logged errors: %s" % errors
         print("web test passed: %d steps, every frame as the native program's; first frame %.0f ms "

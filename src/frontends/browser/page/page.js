@@ -166,12 +166,16 @@
     e.preventDefault();
   });
 
-  // A click on a menu label types its F-key; a tap also opens a phone's keyboard.
+  // A click on a menu label types its F-key; a tap also opens a phone's keyboard and keeps
+  // it open: the tap's own mouse events, which would take the focus back, are not made.
   screen.addEventListener('pointerdown', (e) => {
     const dpr = screen.width / Math.max(1, screen.clientWidth);
     send('c' + Math.round(e.offsetX * dpr) + ' ' + Math.round(e.offsetY * dpr) + ' ' +
          screen.width + ' ' + screen.height);
-    if (e.pointerType === 'touch') typing.focus();
+    if (e.pointerType === 'touch') {
+      e.preventDefault();
+      typing.focus();
+    }
   });
 
   // The bar of keys: for keys the browser keeps for itself, and for touch screens.
