@@ -125,7 +125,13 @@ timeout 60 "$probe" "$port" hello=watch waitend >"$work/three" 2>&1
 grep -q '^Close code=limited reason=too many connections from your address$' "$work/three" ||
   say_fail "a third connection from one address: $(cat "$work/three")"
 touch "$work/done2"
-timeout 60 "$probe" "$port" hello=create create=Bob waitend >"$work/four" 2>&1
+# The two first connections close on their own time: until the server has seen them go, a
+# new one is still refused as the third.
+for _ in $(seq 100); do
+  timeout 60 "$probe" "$port" hello=create create=Bob waitend >"$work/four" 2>&1
+  grep -q 'too many connections from your address' "$work/four" || break
+  sleep 0.1
+done
 grep -q '^Close code=limited reason=too many joins; wait a minute$' "$work/four" ||
   say_fail "a second room within the minute: $(cat "$work/four")"
 port=$main_port
