@@ -63,6 +63,23 @@ std::vector<std::string> choice_keys(const std::vector<std::string>& rows) {
     return keys;
 }
 
+// A list of choices each opened by its key: rows starting with a capital letter and two
+// blanks ("P  Play without keeping this game"), two of them at the least.
+std::vector<std::string> leading_keys(const std::vector<std::string>& rows) {
+    std::vector<std::string> keys;
+    for (const std::string& row : rows) {
+        const std::size_t at = row.find_first_not_of(' ');
+        if (at == std::string::npos || at + 3 >= row.size()) continue;
+        const char k = row[at];
+        if (k < 'A' || k > 'Z' || row[at + 1] != ' ' || row[at + 2] != ' ' ||
+            !std::isalpha(static_cast<unsigned char>(row[at + 3])))
+            continue;
+        keys.emplace_back(1, static_cast<char>(k - 'A' + 'a'));
+    }
+    if (keys.size() < 2) keys.clear();
+    return keys;
+}
+
 } // namespace
 
 std::vector<std::string> keys_asked(const std::vector<std::string>& rows, int cursor_col,
@@ -78,6 +95,7 @@ std::vector<std::string> keys_asked(const std::vector<std::string>& rows, int cu
         }
     }
     if (std::vector<std::string> keys = choice_keys(rows); !keys.empty()) return keys;
+    if (std::vector<std::string> keys = leading_keys(rows); !keys.empty()) return keys;
     for (const std::string& row : rows)
         if (contains(row, "Press SPACE") || contains(row, "Press any key")) return {" "};
     std::vector<std::string> keys;

@@ -15,8 +15,8 @@ namespace frontends {
 // shows all its keys. `rows` are the screen's rows of text (blanks for empty cells); the
 // cursor is 0-based. In order: a question with "(Y/N)"; a field whose prompt ends in ":"
 // left of the cursor (a player's name takes letters, others numbers); the letters of a
-// list of choices under "Trykk:"; "Press SPACE" or "Press any key"; the bottom row's menu
-// bar labels.
+// list of choices (under "Trykk:", or opening two rows or more: "P  Play ..."); "Press
+// SPACE" or "Press any key"; the bottom row's menu bar labels.
 std::vector<std::string> keys_asked(const std::vector<std::string>& rows, int cursor_col,
                                     int cursor_row);
 
