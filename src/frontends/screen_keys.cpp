@@ -36,6 +36,19 @@ bool names_a_player(std::string_view prompt) {
     return true;
 }
 
+// A name's field: its editing keys, and the F-keys a row of the screen opens with (the
+// entry's "F2 as the first key of a name: a computer player.").
+std::vector<std::string> name_keys(const std::vector<std::string>& rows) {
+    std::vector<std::string> keys = {"Backspace", "Enter"};
+    for (const std::string& row : rows) {
+        const std::vector<MenuLabel> labels = menu_labels(row);
+        if (!labels.empty() &&
+            static_cast<std::size_t>(labels.front().first_col) == row.find_first_not_of(' '))
+            keys.push_back("F" + std::to_string(labels.front().fkey));
+    }
+    return keys;
+}
+
 std::vector<std::string> number_keys() {
     std::vector<std::string> keys;
     for (char d = '0'; d <= '9'; ++d)
@@ -90,7 +103,7 @@ std::vector<std::string> keys_asked(const std::vector<std::string>& rows, int cu
         const std::string& row = rows[static_cast<std::size_t>(cursor_row)];
         const std::string_view prompt = prompt_before(row, cursor_col);
         if (!prompt.empty() && prompt.back() == ':') {
-            if (names_a_player(prompt)) return {"Backspace", "Enter"};
+            if (names_a_player(prompt)) return name_keys(rows);
             return number_keys();
         }
     }
