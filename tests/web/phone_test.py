@@ -177,6 +177,22 @@ def play(phone):
     phone.touch([phone.centre_of("#more-keys")])
     phone.check_bar("fewer keys again", ["y", "n"])
 
+    # The bar's N, then a tap on the magnified menu bar's "F10 More" label types F10.
+    phone.touch([phone.centre_of('#keys button[data-key="n"]')])
+    w.wait_until("the game to wait after N", phone.waiting)
+    phone.notation += "n"
+    phone.check_frame("the menu again after the bar's N")
+    v = phone.view()
+    origin = phone.js("const r = document.getElementById('screen').getBoundingClientRect();"
+                      "return {x: r.x, y: r.y}")
+    label = {"x": v["picture"]["x"] + 70.5 * v["cell"]["w"], "y": v["picture"]["y"] + 49.5 * v["cell"]["h"]}
+    assert 0 <= label["x"] < v["canvas"]["w"] and 0 <= label["y"] < v["canvas"]["h"], \
+        "the menu bar's F10 label is not in view at the menu: %s" % v
+    phone.touch([{"x": origin["x"] + label["x"], "y": origin["y"] + label["y"]}])
+    w.wait_until("the game to wait after the tap on F10", phone.waiting)
+    phone.notation += "<F10>"
+    phone.check_frame("the second menu bar after a tap on its label")
+
     # Turned sideways: no magnifying, the picture as high as the page's stage.
     phone.metrics(844, 390)
     w.wait_until("the page turned", lambda: not phone.view()["portrait"], timeout_s=5)
