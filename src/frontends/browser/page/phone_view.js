@@ -40,11 +40,16 @@
   }
 
   // Where the picture goes on a canvas of w x h: magnified round `centre`, kept on the view.
-  function place(fit, w, h) {
-    lastFit = fit;
+  // The canvas's touch handling and the key bar's button, as the phone is held.
+  function showMode() {
     document.body.classList.toggle('zoomed', active());
     page.inBar(wholeButton, portrait());
     wholeButton.textContent = whole ? 'Zoom' : 'Whole screen';
+  }
+
+  function place(fit, w, h) {
+    lastFit = fit;
+    showMode();
     if (!active() || !frame.width || !frame.height) return fit;
     const z = zoom(fit);
     const pw = Math.round(fit.w * z), ph = Math.round(fit.h * z);
@@ -167,9 +172,13 @@
   wholeButton.addEventListener('pointerdown', (e) => e.preventDefault()); // keeps a phone's keyboard
   wholeButton.addEventListener('click', () => {
     whole = !whole;
+    showMode();
     page.redraw();
   });
-  window.addEventListener('resize', () => page.redraw());
+  window.addEventListener('resize', () => {
+    showMode();
+    page.redraw();
+  });
 
   // What tests read: the view, the picture and a text cell on the page in CSS px.
   page.viewState = () => {
@@ -186,5 +195,5 @@
                       w: cell.w * sx, h: cell.h * sy};
     return state;
   };
-  page.inBar(wholeButton, portrait());
+  showMode();
 })();
