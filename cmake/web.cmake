@@ -71,7 +71,8 @@ add_custom_command(
 add_custom_target(brakvik_pictures DEPENDS ${pictures} ${icon})
 
 set(page_dir ${PROJECT_SOURCE_DIR}/src/frontends/browser/page)
-set(page_files ${page_dir}/index.html ${page_dir}/page.js ${page_dir}/page.css)
+set(page_files ${page_dir}/index.html ${page_dir}/page.js ${page_dir}/page.css
+    ${page_dir}/key_bar.js ${page_dir}/phone_view.js ${page_dir}/phone.css)
 set(storage_js ${PROJECT_SOURCE_DIR}/src/frontends/browser/state_storage.js)
 
 function(brakvik_web_page target)

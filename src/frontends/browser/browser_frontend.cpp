@@ -5,16 +5,19 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "frontends/browser/page_events.h"
 #include "frontends/frame_diff.h"
 #include "frontends/pc_keys.h"
 #include "frontends/picture_rect.h"
 #include "frontends/screen_clicks.h"
+#include "frontends/screen_keys.h"
 #include "pc/machine.h"
 
 // The page's side, in page.js: Module.brakvikPage. (JavaScript: clang-format would split
@@ -37,6 +40,17 @@ EM_JS(void, page_show_frame, (const uint8_t* rgba, int w, int h, int x, int y, i
 
 EM_JS(void, page_set_waiting, (int waiting), {
     if (Module.brakvikPage) Module.brakvikPage.setWaiting(waiting !== 0);
+});
+
+// The keys the screen asks for, comma-separated DOM key names (empty: no clue).
+EM_JS(void, page_ask_keys, (const char* keys), {
+    if (Module.brakvikPage && Module.brakvikPage.askKeys) Module.brakvikPage.askKeys(UTF8ToString(keys));
+});
+
+// The cursor's cell (col -1: none, on a graphics screen) and the screen's cell size in the
+// frame's pixels, for a page that shows a part of the screen magnified.
+EM_JS(void, page_show_cursor, (int col, int row, int cell_w, int cell_h), {
+    if (Module.brakvikPage && Module.brakvikPage.showCursor) Module.brakvikPage.showCursor(col, row, cell_w, cell_h);
 });
 
 // Sleeps in the browser's event loop (Asyncify unwinds the game's stack meanwhile) until
@@ -79,6 +93,7 @@ void BrowserFrontend::present(pc::Machine& m) {
     shown_ = frame_.argb;
     shown_w_px_ = w;
     if (part.empty()) return;
+    show_cursor(m.vga);
     rgba_.resize(static_cast<std::size_t>(part.w_px) * part.h_px * 4);
     uint8_t* out = rgba_.data();
     for (int y = part.y_px; y < part.y_px + part.h_px; ++y) {
@@ -129,6 +144,29 @@ void BrowserFrontend::take_page_events(pc::Machine& m) {
     }
 }
 
+void BrowserFrontend::show_cursor(const pc::Vga& vga) {
+    const bool text = vga.is_text();
+    const int cols = pc::Vga::text_cols;
+    const bool on = text && vga.cursor_col() >= 0 && vga.cursor_col() < cols &&
+                    vga.cursor_row() >= 0 && vga.cursor_row() < vga.text_rows();
+    // Graphics screens letter in 8-pixel rows (the capital font is 7x8).
+    const std::array<int, 4> now{on ? vga.cursor_col() : -1, on ? vga.cursor_row() : -1,
+                                 text ? frame_.width_px / cols : 8,
+                                 text ? frame_.height_px / vga.text_rows() : 8};
+    if (now == cursor_shown_) return;
+    cursor_shown_ = now;
+    page_show_cursor(now[0], now[1], now[2], now[3]);
+}
+
+void BrowserFrontend::ask_keys(const pc::Vga& vga) {
+    std::string list;
+    for (const std::string& k : keys_asked(vga))
+        list += (list.empty() ? "" : ",") + k;
+    if (list == keys_asked_) return;
+    keys_asked_ = list;
+    page_ask_keys(list.c_str());
+}
+
 void BrowserFrontend::wait(pc::Machine& m, int timeout_ms) {
     const bool until_input = timeout_ms < 0;
     const uint64_t deadline = now_ms() + static_cast<uint64_t>(std::max(timeout_ms, 0));
@@ -147,7 +185,9 @@ void BrowserFrontend::wait(pc::Machine& m, int timeout_ms) {
             wake = std::min(wake.value_or(UINT64_MAX), (now / half + 1) * half);
         }
         // Tests wait for this: the picture is final until a key comes.
-        page_set_waiting(until_input && m.keyboard.empty() && !m.paste_pending());
+        const bool waiting = until_input && m.keyboard.empty() && !m.paste_pending();
+        if (waiting) ask_keys(m.vga);
+        page_set_waiting(waiting);
         page_sleep(wake ? static_cast<int>(std::max<uint64_t>(*wake - now, 1)) : -1);
     }
     page_set_waiting(0);

@@ -3,7 +3,9 @@
 // (Asyncify), so that a player thinking costs the page no CPU.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "pc/frontend.h"
@@ -26,6 +28,9 @@ class BrowserFrontend : public pc::Frontend {
   private:
     void take_page_events(pc::Machine& m);
     void type(pc::Machine& m, const pc::Key& k, bool repeat);
+    // Tell the page only what changed: where the cursor is, which keys the screen asks for.
+    void show_cursor(const pc::Vga& vga);
+    void ask_keys(const pc::Vga& vga);
 
     pc::Renderer renderer_;
     pc::Frame frame_;
@@ -34,6 +39,8 @@ class BrowserFrontend : public pc::Frontend {
     std::vector<uint8_t> rgba_; // the changed part, as the canvas takes it
     double start_ms_ = 0;
     bool typed_ = false;
+    std::array<int, 4> cursor_shown_{-2, -2, 0, 0}; // col, row, cell w, cell h
+    std::string keys_asked_ = "-";                  // never a list: the first one is sent
 };
 
 } // namespace frontends

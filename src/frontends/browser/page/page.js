@@ -67,6 +67,7 @@
         status.hidden = true;
       }
       page.frames++;
+      if (page.view) page.view.changed(x, y, dw, dh, w, h);
       if (resized || !layout) draw();
       else drawPart(x, y, dw, dh);
     },
@@ -79,9 +80,11 @@
     if (wake) wake();
   }
 
-  // Where the picture goes (the game's own 4:3 rule, shared with its window), then sharp
-  // scaling: whole-pixel enlargement without smoothing, the rest of the way smoothed.
+  // Where the picture goes (the game's own 4:3 rule, shared with its window; on a phone held
+  // upright page.view may magnify a part of it), then sharp scaling: whole-pixel enlargement
+  // without smoothing, the rest of the way smoothed.
   let layout = null; // {x, y, w, h, kx, ky}: the picture on the screen canvas
+  let fit = null; // {x, y, w, h}: where the game's rule puts the whole picture
   function draw() {
     const dpr = window.devicePixelRatio || 1;
     const w = Math.max(1, Math.round(screen.clientWidth * dpr));
@@ -95,9 +98,14 @@
     layout = null;
     if (!page.frames || !Module._brakvik_picture_rect) return;
     const p = Module._brakvik_picture_rect(w, h, frame.height) >> 2;
-    const [x, y, pw, ph] = Module.HEAP32.subarray(p, p + 4);
-    const kx = Math.max(1, Math.floor(pw / frame.width));
-    const ky = Math.max(1, Math.floor(ph / frame.height));
+    const [fx, fy, fw, fh] = Module.HEAP32.subarray(p, p + 4);
+    fit = {x: fx, y: fy, w: fw, h: fh};
+    const placed = page.view ? page.view.place(fit, w, h) : fit;
+    const {x, y, w: pw, h: ph} = placed;
+    // A magnified picture is enlarged at most 4 times by whole pixels (a phone's memory).
+    const most = placed === fit ? Infinity : 4;
+    const kx = Math.min(most, Math.max(1, Math.floor(pw / frame.width)));
+    const ky = Math.min(most, Math.max(1, Math.floor(ph / frame.height)));
     sharp.width = frame.width * kx;
     sharp.height = frame.height * ky;
     layout = {x, y, w: pw, h: ph, kx, ky};
@@ -127,6 +135,20 @@
     screenCtx.restore();
   }
   new ResizeObserver(draw).observe(screen);
+  page.redraw = draw;
+  page.layout = () => layout;
+
+  // A click at (x, y) of the screen canvas, told to the game as a point of the whole picture
+  // where the game's rule puts it.
+  function clickAt(x, y) {
+    if (layout && fit && layout.w > 0 && layout.h > 0) {
+      x = fit.x + (x - layout.x) * fit.w / layout.w;
+      y = fit.y + (y - layout.y) * fit.h / layout.h;
+    }
+    send('c' + Math.round(x) + ' ' + Math.round(y) + ' ' + screen.width + ' ' + screen.height);
+  }
+  page.clickAt = clickAt;
+  page.typeKey = (key) => send('k' + key);
   note.addEventListener('click', () => { note.hidden = true; });
 
   // Keys from a keyboard. Combinations with Ctrl, Alt or Meta are the browser's (Ctrl+V
@@ -168,10 +190,11 @@
 
   // A click on a menu label types its F-key; a tap also opens a phone's keyboard and keeps
   // it open: the tap's own mouse events, which would take the focus back, are not made.
+  // A magnified view takes its own pointers (drags pan it, taps click).
   screen.addEventListener('pointerdown', (e) => {
+    if (page.view && page.view.active()) return;
     const dpr = screen.width / Math.max(1, screen.clientWidth);
-    send('c' + Math.round(e.offsetX * dpr) + ' ' + Math.round(e.offsetY * dpr) + ' ' +
-         screen.width + ' ' + screen.height);
+    clickAt(e.offsetX * dpr, e.offsetY * dpr);
     if (e.pointerType === 'touch') {
       e.preventDefault();
       typing.focus();
@@ -189,7 +212,13 @@
   });
   document.getElementById('fullscreen').addEventListener('click', () => {
     if (document.fullscreenElement) document.exitFullscreen();
-    else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen();
+    else if (document.documentElement.requestFullscreen) {
+      // A phone turns the picture sideways where its browser lets a page lock that.
+      document.documentElement.requestFullscreen().then(() => {
+        if (window.screen.orientation && window.screen.orientation.lock)
+          return window.screen.orientation.lock('landscape');
+      }).catch(() => {});
+    }
   });
 
   // index.html?seed=N seeds the game as --seed=N does.
