@@ -173,6 +173,34 @@ def write(path, data):
     return path
 
 
+def check_persist_note(driver, url):
+    """Storage the browser may clear: the page asks to keep it once the game runs; refused, it
+    says so in its note line, once a tab, and the player's next key takes the line away.
+    Returns the first start's time to the first frame (from the network)."""
+    refuse = ("navigator.storage.persisted = () => Promise.resolve(false);"
+              "navigator.storage.persist = () => {"
+              "  window.persistAsked = (window.persistAsked || 0) + 1; return Promise.resolve(false); };")
+    script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": refuse})
+    try:
+        driver.get(url)
+        wait_until("the first help page", page_waiting(driver))
+        ms = first_frame_ms(driver)
+        wait_until("the note on storage", lambda: "may clear the kept game" in note_text(driver),
+                   timeout_s=5)
+        type_keys(driver, [Keys.SPACE])
+        assert note_text(driver) == "", "the note stayed after a key: " + note_text(driver)
+        driver.refresh()
+        wait_until("the first help page again", page_waiting(driver))
+        wait_until("storage to be asked for again",
+                   lambda: driver.execute_script("return window.persistAsked") == 1, timeout_s=5)
+        time.sleep(0.3)
+        assert note_text(driver) == "", "the note was said twice in a tab"
+        return ms
+    finally:
+        driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                               {"identifier": script["identifier"]})
+
+
 def check_installed_offline(driver, site, native, url):
     """Loaded once, the page's worker is active; with the server stopped and the network cut
     the page starts from its cache and plays a game against a computer, frame for frame as the
@@ -399,9 +427,7 @@ def main():
     native_load = NativeLoad(native, work)
     try:
         url = "http://127.0.0.1:%d/index.html?seed=%d" % (site.port, web_test.SEED)
-        driver.get(url)
-        wait_until("the first help page", page_waiting(driver))
-        online_ms = first_frame_ms(driver)
+        online_ms = check_persist_note(driver, url)
         _, offline_ms = check_installed_offline(driver, site, native, url)
         saved = check_download_goes_on_natively(driver, native_load, work)
         game = check_native_game_opened(driver, native, native_load, work)
