@@ -202,9 +202,10 @@ def check_persist_note(driver, url):
 
 
 def check_installed_offline(driver, site, native, url):
-    """Loaded once, the page's worker is active; with the server stopped and the network cut
-    the page starts from its cache and plays a game against a computer, frame for frame as the
-    native program does. Returns the offline start times."""
+    """Loaded once, the page's worker is active and the page can be installed; with the server
+    stopped and the network cut the page starts from its cache (with no game kept yet, there
+    is none to download) and plays a game against a computer, frame for frame as the native
+    program does. Returns the offline start times."""
     wait_until("the service worker to be active",
                lambda: driver.execute_async_script(WORKER_JS) == "activated")
     manifest = driver.execute_cdp_cmd("Page.getAppManifest", {})
@@ -226,6 +227,9 @@ def check_installed_offline(driver, site, native, url):
     wait_until("the first help page offline", page_waiting(driver))
     starts.append(first_frame_ms(driver))
     web_test.check_frame(driver, native, "", 0)
+    driver.find_element(By.ID, "download-game").click()
+    wait_until("the page to say there is nothing to download",
+               lambda: note_text(driver) == "No game is kept in this browser.", timeout_s=5)
     notation = ""
     for key, token in ENTRY_STEPS + [(Keys.F1, "<F1>")] * 3:
         type_keys(driver, [key])
