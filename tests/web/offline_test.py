@@ -173,6 +173,26 @@ def write(path, data):
     return path
 
 
+def check_without_workers(work, native, url):
+    """A browser without service workers (as over plain http from another host): the page
+    plays from the network as before, and keeps its game."""
+    driver = web_test.start_chromium(os.path.join(work, "profile-no-workers"))
+    try:
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                               {"source": "delete Navigator.prototype.serviceWorker;"})
+        driver.get(url)
+        assert driver.execute_script("return 'serviceWorker' in navigator") is False
+        wait_until("the first help page without workers", page_waiting(driver))
+        web_test.check_frame(driver, native, "", 0)
+        type_keys(driver, [k for k, _ in ENTRY_STEPS])
+        web_test.check_frame(driver, native, ENTRY, 1)
+        wait_until("the game to be kept", lambda: stored(driver)[1] is not None)
+        errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
+        assert not errors, "the page logged errors: %s" % errors
+    finally:
+        driver.quit()
+
+
 def check_persist_note(driver, url):
     """Storage the browser may clear: the page asks to keep it once the game runs; refused, it
     says so in its note line, once a tab, and the player's next key takes the line away.
@@ -431,6 +451,7 @@ def main():
     native_load = NativeLoad(native, work)
     try:
         url = "http://127.0.0.1:%d/index.html?seed=%d" % (site.port, web_test.SEED)
+        check_without_workers(work, native, url)
         online_ms = check_persist_note(driver, url)
         _, offline_ms = check_installed_offline(driver, site, native, url)
         saved = check_download_goes_on_natively(driver, native_load, work)
