@@ -8,8 +8,6 @@ state as in the page, and one kept natively goes on in the page as natively; ove
 garbage files are refused and change nothing stored. Prints the page's weight and its start
 times. Exit status 77 (skipped) where Chromium, its driver or Selenium is missing."""
 import argparse
-import base64
-import functools
 import gzip
 import http.server
 import json
@@ -381,7 +379,7 @@ def check_refusals(driver, work, kept):
     wait_until("an ordinary start", page_waiting(driver))
 
 
-def check_update(driver, site, work, url):
+def check_update(driver, site, work):
     """A newer build: one whose files do not match its list is never taken; a good one is
     offered, the page keeps the old build's files until the player reloads through the offer,
     and then every file is the new build's (from its cache, the server stopped)."""
@@ -419,16 +417,10 @@ def check_update(driver, site, work, url):
 
 
 def page_weight(site):
-    files, _ = build_files(site)
-    raw = packed = 0
-    for name in files:
-        data = open(os.path.join(site, name), "rb").read() if name != "sw.js" else b""
-        raw += len(data)
-        packed += len(gzip.compress(data, 9))
-    worker = open(os.path.join(site, "sw.js"), "rb").read()
-    raw += len(worker)
-    packed += len(gzip.compress(worker, 9))
-    return len(files) + 1, raw, packed
+    """The build's files and its worker: how many, their bytes, and gzip -9 of each summed."""
+    names = list(build_files(site)[0]) + ["sw.js"]
+    data = [open(os.path.join(site, name), "rb").read() for name in names]
+    return len(names), sum(map(len, data)), sum(len(gzip.compress(d, 9)) for d in data)
 
 
 def main():
@@ -461,7 +453,7 @@ def main():
         driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
         site.start()
-        check_update(driver, site, work, url)
+        check_update(driver, site, work)
         errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
         assert not errors, "the page logged errors: %s" % errors
         count, raw, packed = page_weight(a.site)
