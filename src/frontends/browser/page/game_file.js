@@ -42,6 +42,7 @@
     const raw = sessionStorage.getItem(pendingKey);
     if (raw !== null) {
       sessionStorage.removeItem(pendingKey);
+      if (raw.length > 2 * maxBytes) throw new Error('too large'); // base64 of at most maxBytes
       const p = JSON.parse(raw);
       const bytes = fromBase64(String(p.bytes));
       if (bytes.length <= maxBytes) pending = {name: safeName(p.name), bytes};
