@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Figures of the browser version (make web first), in headless Chromium as the web test
 runs it: the page's weight (every file, and gzip -9 as a server would send it), load to the
-first frame, the browser's CPU while the game waits for a key (help page: text with a blinking
+first frame (the first load from the server, the others from the page's service worker), the browser's CPU while the game waits for a key (help page: text with a blinking
 cursor; board: graphics), and throws per second of a headless game in the page against the
 native program on the same keys.
 Usage: bench/web-figures.py [--site build-web] [--native build/brakvik]"""

@@ -60,19 +60,24 @@ add_custom_command(
   DEPENDS ${picgen}
   COMMENT "Drawing the board, font and graph pictures (native generator)"
   VERBATIM)
-# The page's icon is the program's.
-set(icon ${CMAKE_BINARY_DIR}/icons/64x64/apps/brakvik.png)
+# The page's icons are the program's: the tab's, and the installed page's in the manifest.
+set(icon_sizes 64 128 256)
+set(icons "")
+foreach(size ${icon_sizes})
+  list(APPEND icons ${CMAKE_BINARY_DIR}/icons/${size}x${size}/apps/brakvik.png)
+endforeach()
 add_custom_command(
-  OUTPUT ${icon}
+  OUTPUT ${icons}
   COMMAND ${picgen} --icons ${CMAKE_BINARY_DIR}/icons
   DEPENDS ${picgen}
   COMMENT "Drawing the icons (native generator)"
   VERBATIM)
-add_custom_target(brakvik_pictures DEPENDS ${pictures} ${icon})
+add_custom_target(brakvik_pictures DEPENDS ${pictures} ${icons})
 
 set(page_dir ${PROJECT_SOURCE_DIR}/src/frontends/browser/page)
 set(page_files ${page_dir}/index.html ${page_dir}/page.js ${page_dir}/page.css
-    ${page_dir}/key_bar.js ${page_dir}/phone_view.js ${page_dir}/phone.css)
+    ${page_dir}/key_bar.js ${page_dir}/phone_view.js ${page_dir}/phone.css
+    ${page_dir}/offline.js ${page_dir}/game_file.js ${page_dir}/manifest.webmanifest)
 set(storage_js ${PROJECT_SOURCE_DIR}/src/frontends/browser/state_storage.js)
 
 function(brakvik_web_page target)
@@ -80,13 +85,39 @@ function(brakvik_web_page target)
   target_link_options(${target} PRIVATE
     -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
     -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
-    "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
+    "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_brakvik_check_game_file"
     --pre-js ${storage_js}
     "SHELL:--preload-file ${picture_dir}@/data")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${storage_js} ${pictures})
   add_dependencies(${target} brakvik_pictures)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy ${page_files} ${BRAKVIK_WEB_DIR}
-    COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${BRAKVIK_WEB_DIR}/icon.png
+  # The page's files beside the program's, and the service worker that keeps exactly these
+  # files, one build's, for playing offline: its list and build id are made from them here.
+  set(site_files ${target}.js ${target}.wasm ${target}.data)
+  set(copies "")
+  foreach(file ${page_files})
+    get_filename_component(name ${file} NAME)
+    list(APPEND site_files ${name})
+    list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy ${file} ${BRAKVIK_WEB_DIR}/${name})
+  endforeach()
+  foreach(size ${icon_sizes})
+    set(name icon-${size}.png)
+    if(size EQUAL 64)
+      set(name icon.png)
+    endif()
+    list(APPEND site_files ${name})
+    list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy
+         ${CMAKE_BINARY_DIR}/icons/${size}x${size}/apps/brakvik.png ${BRAKVIK_WEB_DIR}/${name})
+  endforeach()
+  string(JOIN "," site_list ${site_files})
+  set(worker_in ${PROJECT_SOURCE_DIR}/src/frontends/browser/sw.js.in)
+  set(worker_script ${PROJECT_SOURCE_DIR}/cmake/web_worker.cmake)
+  add_custom_command(
+    OUTPUT ${BRAKVIK_WEB_DIR}/sw.js
+    ${copies}
+    COMMAND ${CMAKE_COMMAND} -DSITE=${BRAKVIK_WEB_DIR} -DFILES=${site_list}
+            -DTEMPLATE=${worker_in} -P ${worker_script}
+    DEPENDS ${target} ${page_files} ${icons} ${worker_in} ${worker_script}
+    COMMENT "The page's files and its service worker"
     VERBATIM)
+  add_custom_target(${target}_site ALL DEPENDS ${BRAKVIK_WEB_DIR}/sw.js)
 endfunction()

@@ -63,6 +63,8 @@ constexpr std::size_t port_block_size_v1 = 61 + players::Computers::notes_size;
 // history_entry_size bytes.
 constexpr std::size_t port_block_size = port_block_size_v1 + 2;
 constexpr std::size_t continue_file_size = saved_game_size + port_block_size;
+// Far more than any kept game or saved game; enough to refuse anything larger unread.
+constexpr std::size_t max_continue_file_size = 64 * 1024;
 
 // The file for the game state and the machine as they are now.
 std::vector<uint8_t> continue_file_bytes(const PortBlock& block);

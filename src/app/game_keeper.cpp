@@ -15,9 +15,6 @@ namespace app {
 
 namespace {
 
-// Far more than any kept game or saved game; enough to refuse anything larger unread.
-constexpr std::size_t max_kept_bytes = 64 * 1024;
-
 std::string read_problem(const files::ReadResult& r) {
     return r.status == files::ReadStatus::too_large ? "too long" : r.error;
 }
@@ -61,7 +58,7 @@ GameKeeper::GameKeeper(KeeperOptions o) : o_(std::move(o)) {}
 bool GameKeeper::prepare(std::string& error) {
     if (o_.load_file) {
         const files::ReadResult r =
-            files::read_file(*o_.load_file, max_kept_bytes, files::Accept::stream);
+            files::read_file(*o_.load_file, max_continue_file_size, files::Accept::stream);
         if (r.status != files::ReadStatus::ok) {
             error = "cannot read " + *o_.load_file + ": " + read_problem(r);
             return false;
@@ -107,7 +104,8 @@ bool GameKeeper::prepare(std::string& error) {
 void GameKeeper::read_kept() {
     const bool wanted = o_.load_file ? o_.load_over == LoadOver::ask : o_.begin != Begin::fresh;
     if (!wanted) return;
-    const files::ReadResult r = files::read_file(path(), max_kept_bytes, files::Accept::regular);
+    const files::ReadResult r =
+        files::read_file(path(), max_continue_file_size, files::Accept::regular);
     if (r.status == files::ReadStatus::missing) {
         if (o_.begin == Begin::resume && !o_.load_file)
             std::fprintf(stderr, "brakvik: no unfinished game in %s; a new game starts\n",
