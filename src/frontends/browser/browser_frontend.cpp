@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "frontends/browser/page_events.h"
 #include "frontends/frame_diff.h"
@@ -37,6 +38,14 @@ EM_JS(void, page_show_frame, (const uint8_t* rgba, int w, int h, int x, int y, i
 
 EM_JS(void, page_set_waiting, (int waiting), {
     if (Module.brakvikPage) Module.brakvikPage.setWaiting(waiting !== 0);
+});
+
+EM_JS(void, page_wake, (), {
+    if (Module.brakvikPage && Module.brakvikPage.wakeUp) Module.brakvikPage.wakeUp();
+});
+
+EM_JS(void, page_room_status, (const char* text), {
+    if (typeof window !== 'undefined' && window.brakvikRooms) window.brakvikRooms.status(UTF8ToString(text));
 });
 
 // Sleeps in the browser's event loop (Asyncify unwinds the game's stack meanwhile) until
@@ -129,6 +138,15 @@ void BrowserFrontend::take_page_events(pc::Machine& m) {
     }
 }
 
+void BrowserFrontend::wake() {
+    woken_ = true;
+    page_wake();
+}
+
+void BrowserFrontend::show_status(const std::string& utf8) {
+    page_room_status(utf8.c_str());
+}
+
 void BrowserFrontend::wait(pc::Machine& m, int timeout_ms) {
     const bool until_input = timeout_ms < 0;
     const uint64_t deadline = now_ms() + static_cast<uint64_t>(std::max(timeout_ms, 0));
@@ -137,6 +155,8 @@ void BrowserFrontend::wait(pc::Machine& m, int timeout_ms) {
         take_page_events(m);
         present(m);
         const uint64_t now = now_ms();
+        // Woken by a room's socket or timer: the program looks again, as after a key.
+        if (std::exchange(woken_, false)) break;
         if (typed_ || (!until_input && now >= deadline)) break;
         // The page wakes the game as soon as it has an event; else the deadline or the
         // cursor's next blink does, and on a graphics screen waiting for a key nothing does.

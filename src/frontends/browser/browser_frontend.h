@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "pc/frontend.h"
@@ -22,6 +23,11 @@ class BrowserFrontend : public pc::Frontend {
     uint64_t now_ms() override;
     // The screen shows it; the console gets nothing.
     void stdout_text(const char*, std::size_t) override {}
+    // The page has one thread: a room's socket or timer calls this between the game's waits,
+    // and the wait under way (or the next) returns so that the game looks again.
+    void wake() override;
+    // The room's line: the page's title and a line beside the picture.
+    void show_status(const std::string& utf8) override;
 
   private:
     void take_page_events(pc::Machine& m);
@@ -34,6 +40,7 @@ class BrowserFrontend : public pc::Frontend {
     std::vector<uint8_t> rgba_; // the changed part, as the canvas takes it
     double start_ms_ = 0;
     bool typed_ = false;
+    bool woken_ = false;
 };
 
 } // namespace frontends
