@@ -104,6 +104,7 @@ serve-web:
 # The page in headless Chromium, its frames against the native program's (needs both builds).
 test-web: web build-tests
 	/usr/bin/python3 tests/web/web_test.py --site $(WEB_SITE) --native $(BUILD)/brakvik
+	/usr/bin/python3 tests/web/rooms_test.py --site $(WEB_SITE) --build $(BUILD)
 
 # The monkey for a million throws in an optimised sanitizer build, split over the cores.
 SOAK_BUILD := build-soak
