@@ -60,8 +60,9 @@ class WebSocketTransport : public net::Transport {
 
     ~WebSocketTransport() override {
         // The socket's callbacks are taken off with it: none comes to this object once gone.
+        // Closing one that is closed already does nothing; one still connecting stops.
         if (socket_ > 0) {
-            if (!closed_) emscripten_websocket_close(socket_, 1000, "");
+            emscripten_websocket_close(socket_, 1000, "");
             emscripten_websocket_delete(socket_);
         }
     }
@@ -92,7 +93,7 @@ class WebSocketTransport : public net::Transport {
     void close() override {
         if (closed_ || closing_) return;
         if (!open_) {
-            end("closed");
+            fail("closed");
             return;
         }
         // The Close goes first, then the socket's own end; what is buffered is still sent.

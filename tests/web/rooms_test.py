@@ -159,6 +159,11 @@ def check_refusals(driver, room):
         time.sleep(0.2)
         assert driver.execute_script("return window.brakvik.frames") == 0, \
             "a game started for " + query
+    # A good code of no room on the server: the server's refusal is said on the room's line.
+    driver.get(room.url("room=K7MXPA&name=Pia"))
+    line = driver.find_element(By.ID, "room-status")
+    wait_until("the page to say there is no such room",
+               lambda: line.text.startswith("Left the room: "), timeout_s=20)
 
 
 def check_new_room(driver, room):

@@ -163,7 +163,7 @@
   // What the program said of the room on its way out (refused, lost for good) stays on the
   // room's line: the game's screen is gone by then.
   function said(text) {
-    const m = /^brakvik: room [A-Z0-9]{6}: (.*)$/.exec(text) || /^brakvik: (cannot start a room server: .*)$/.exec(text);
+    const m = /^brakvik: room (?:[A-Z0-9]{6})?: (.*)$/.exec(text) || /^brakvik: (cannot start a room server: .*)$/.exec(text);
     const line = document.getElementById('room-status');
     if (m && line && !/built again from the log/.test(text)) line.textContent = 'Left the room: ' + m[1].slice(0, 200);
   }
