@@ -19,7 +19,9 @@ import time
 
 from web_test import STATE_DIR, start_chromium, wait_until  # exits 77 without Selenium
 
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 
 PAGE_DUMP = "/tmp/room-state.json"  # in the page's memory file system
 GAME_TIMEOUT_S = 600
@@ -167,17 +169,21 @@ def check_refusals(driver, room):
 
 
 def check_new_room(driver, room):
-    """?host makes a room on the page's own server and shows its invite: a join of the code
-    through the same server, with Copy and Share."""
-    driver.get(room.url("host&name=Pia"))
+    """?host asks the names as in a window, makes a room on the page's own server and shows
+    its invite: a join of the code through the same server, with Copy and Share."""
+    driver.get(room.url("host"))
+    waiting = lambda: driver.execute_script("return window.brakvik.waiting")
+    for keys in ("Pia" + Keys.ENTER, Keys.ENTER):  # a name, then an empty line ends the list
+        wait_until("the lobby to ask a name", waiting, timeout_s=20)
+        ActionChains(driver).send_keys(keys).perform()
     invite = driver.find_element(By.ID, "room-invite")
     wait_until("the new room's invite", invite.is_displayed, timeout_s=20)
     link = driver.find_element(By.ID, "invite-link").get_attribute("href")
     m = re.fullmatch(r"http://127\.0\.0\.1:%d/index\.html\?room=([A-Z0-9]{6})" % room.port, link)
     assert m, "the invite is not a join of the room: " + link
     assert driver.find_element(By.ID, "invite-copy").is_displayed()
-    assert re.search("room %s made by" % m.group(1), room.read("server.log")), \
-        "the server made no room " + m.group(1)
+    assert re.search("room %s made by .* with 1 seats" % m.group(1), room.read("server.log")), \
+        "the server made no room " + m.group(1) + " with the name typed"
 
 
 def stored_names(driver):
