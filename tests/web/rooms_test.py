@@ -151,6 +151,7 @@ def check_refusals(driver, room):
         ("watch=K7MXPA&name=Pia", "A watcher takes no seat"),
         ("room=K7MXPA&name=Two%20words", "cannot be a name in the game"),
         ("room=K7MXPA&name=Elevenchars", "cannot be a name in the game"),
+        ("room=K7MXPA" + "&name=Ann" * 7, "At most 6 names"),
         ("room=K7MXPA&watch=K7MXPA", "one of them"),
         ("server=127.0.0.1:1", "goes with ?room=CODE"),
     ]

@@ -1,9 +1,9 @@
 // Rooms in the page: index.html?room=CODE joins the room CODE, ?watch=CODE watches it, ?host
 // makes a new one, on the room server &server=HOST:PORT (wss://HOST:PORT) or else the one
-// that serves the page; &name=NAME names the seat (else the lobby asks). Every parameter is
-// checked as the program checks its options, and a bad one is said, never passed on. Once
-// the room has a code the page shows an invite link with Copy and Share, and the room's
-// line (whose turn it is) beside the picture and in the title.
+// that serves the page; &name=NAME names the seat, again for each player at this page (else
+// the lobby asks). Every parameter is checked as the program checks its options, and a bad
+// one is said, never passed on. Once the room has a code the page shows an invite link with
+// Copy and Share, and the room's line (whose turn it is) beside the picture and in the title.
 'use strict';
 (function () {
   // The room codes' alphabet: no look-alikes (net/room_code.h).
@@ -24,6 +24,7 @@
     '\u03B4\u221E\u03C6\u03B5\u2229\u2261\u00B1\u2265\u2264\u2320\u2321\u00F7' +
     '\u2248\u00B0\u2219\u00B7\u221A\u207F\u00B2\u25A0');
   const maxName = 10;
+  const maxSeats = 6;
   const maxRoundTrips = 1000;
 
   const state = {
@@ -70,9 +71,9 @@
   function addArguments(args, params, loc) {
     const room = params.get('room'), watch = params.get('watch'), host = params.has('host');
     const given = (room !== null) + (watch !== null) + host;
-    const name = params.get('name'), serverParam = params.get('server');
+    const names = params.getAll('name'), serverParam = params.get('server');
     if (given === 0) {
-      if (name !== null || serverParam !== null) return 'A server or a name goes with ?room=CODE, ?watch=CODE or ?host.';
+      if (names.length || serverParam !== null) return 'A server or a name goes with ?room=CODE, ?watch=CODE or ?host.';
       return '';
     }
     if (given > 1) return 'A room is joined (?room=CODE), watched (?watch=CODE) or made (?host), one of them.';
@@ -90,14 +91,17 @@
       where = ownServer(loc);
       if (!where) return 'No room server: give one with &server=HOST:PORT.';
     }
-    if (name !== null) {
+    // Players who share this page give a name each, as --name again and again.
+    if (names.length) {
       if (watch !== null) return 'A watcher takes no seat: no &name= with ?watch=.';
-      if (!validName(name)) return '"' + name.slice(0, 20) + '" cannot be a name in the game: one word of 1 to 10 letters.';
+      if (names.length > maxSeats) return 'At most ' + maxSeats + ' names.';
+      for (const name of names)
+        if (!validName(name)) return '"' + name.slice(0, 20) + '" cannot be a name in the game: one word of 1 to 10 letters.';
     }
     server = serverParam !== null ? serverParam : '';
     if (host) args.push('--host=' + where);
     else args.push((watch !== null ? '--watch=' : '--join=') + code + '@' + where);
-    if (name !== null) args.push('--name=' + name);
+    for (const name of names) args.push('--name=' + name);
     state.code = code;
     showPanel();
     if (code && room !== null) roomCode(code);
