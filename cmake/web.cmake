@@ -83,7 +83,8 @@ function(brakvik_web_page target)
     "-sEXPORTED_FUNCTIONS=_main,_malloc,_free"
     --pre-js ${storage_js}
     "SHELL:--preload-file ${picture_dir}@/data")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${storage_js} ${pictures})
+  # The page's files are copied after the link: a change to one of them links again.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${storage_js} ${pictures} ${page_files})
   add_dependencies(${target} brakvik_pictures)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy ${page_files} ${BRAKVIK_WEB_DIR}
