@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Rooms in the page: a brakvik-server on 127.0.0.1 serves the web build (--web) and the
 room; the page in headless Chromium and two native headless clients play one room to a
-winner, the page reloaded mid-game to take its seat back from its storage, and every copy
-must end in the same state (the page's --dump-state, read from its memory, against the
-native clients' dumps). Bad room parameters are refused on the page; ?host makes a room and
-shows its invite. The key round trip through the local server is printed, never asserted.
+winner, the server killed and started again mid-game (every copy comes back by itself) and
+the page reloaded to take its seat back from its storage, and every copy must end in the
+same state (the page's --dump-state, read from its memory, against the native clients'
+dumps), as must the page watching the room afterwards. Bad room parameters are refused on
+the page; ?host asks the name, makes a room and shows its invite. The key round trip through the local server is printed, never asserted.
 Exit status 77 (skipped) where Chromium, its driver or Selenium is missing."""
 import argparse
 import json
@@ -90,20 +91,29 @@ class Room:
         self.keys = os.path.join(work, "f1.keys")
         with open(self.keys, "w") as f:
             f.write("<F1>" * 4000)
-        log = open(os.path.join(work, "server.log"), "w")
+        self.site = site
+        self.port = None
+        self.start_server("server.log", 0)
+
+    def start_server(self, log_name, port):
+        """The server on `port` (0: a free one, and self.port is set to it)."""
+        log = open(os.path.join(self.work, log_name), "w")
         self.server = subprocess.Popen(
-            [os.path.join(build, "brakvik-server"), "--bind=127.0.0.1", "--port=0",
-             "--web=" + site, "--state-dir=" + os.path.join(work, "srv")],
+            [os.path.join(self.build, "brakvik-server"), "--bind=127.0.0.1", "--port=%d" % port,
+             "--web=" + self.site, "--state-dir=" + os.path.join(self.work, "srv")],
             stdout=subprocess.DEVNULL, stderr=log)
         self.procs.append(self.server)
-        self.port = None
 
         def listening():
-            m = re.search(r"listening on 127\.0\.0\.1:(\d+)", self.read("server.log"))
+            m = re.search(r"listening on 127\.0\.0\.1:(\d+)", self.read(log_name))
             if m:
                 self.port = int(m.group(1))
-            return self.port is not None
+            return m is not None
         wait_until("the server to listen", listening, timeout_s=10)
+
+    def kill_server(self):
+        self.server.kill()
+        self.server.wait()
 
     def read(self, name):
         with open(os.path.join(self.work, name), encoding="utf-8", errors="replace") as f:
@@ -196,9 +206,9 @@ def page_over(driver):
 
 
 def play_room(driver, room):
-    """One room to a winner: Ann (host) and Bo native, Pia in the page; the page reloaded
-    after a while takes its seat back. Returns the round trips of the page's keys before the
-    reload, timed at the real clock's pace."""
+    """One room to a winner: Ann (host) and Bo native, Pia in the page; the server killed and
+    started again mid-game, then the page reloaded, which takes its seat back. Returns the
+    round trips of the page's keys before the server went, timed at the real clock's pace."""
     host = room.client("ann", "--host=127.0.0.1:%d" % room.port, "--name=Ann", "--start-with=3")
     code = room.host_code("ann")
     driver.get(room.url("room=%s&name=Pia" % code))
@@ -218,14 +228,24 @@ def play_room(driver, room):
     wait_until("the game to be under way", lambda: len(driver.execute_script(
         "return window.brakvikRooms.state.roundTripsMs")) >= TIMED_KEYS, timeout_s=GAME_TIMEOUT_S)
     trips = driver.execute_script("return window.brakvikRooms.state.roundTripsMs")
+    assert host.poll() is None, "the game ended before the server went"
+
+    # The server killed and started again on its port: the page says the connection is lost,
+    # and comes back by itself.
+    room.kill_server()
+    wait_until("the page to say the connection is lost",
+               lambda: "connection lost" in status(), timeout_s=30)
+    room.start_server("server-again.log", room.port)
+    wait_until("the page back in the room", lambda: "connection lost" not in status(), timeout_s=60)
     assert host.poll() is None, "the game ended before the reload"
     driver.refresh()
     wait_until("the reloaded page back in the game", lambda: status().startswith("room " + code),
                timeout_s=60)
     title = driver.title
     assert title.startswith("Brakvik - room " + code), "the title is " + title
-    assert re.search(r"rejoin .* in room %s, seats 1$" % code, room.read("server.log"), re.M), \
-        "the reloaded page did not take its seat back by its token"
+    # Once after the server came back, once after the reload: by the seat's token each time.
+    rejoins = re.findall(r"rejoin .* in room %s, seats 1$" % code, room.read("server-again.log"), re.M)
+    assert len(rejoins) == 2, "the page did not take its seat back by its token: %s" % rejoins
     # The rest of the game at the pace of the page's virtual clock: the game's own pauses
     # (a second or two a throw) pass as soon as the page has nothing else to do.
     driver.execute_cdp_cmd("Emulation.setVirtualTimePolicy", {"policy": "advance"})
@@ -279,11 +299,14 @@ def main():
         code, throws, trips = play_room(driver, room)
         played_s = time.monotonic() - started
         check_watch(driver, room, code, room.read("ann.json"))
-        errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
+        # The browser's own line for each try while the server was down is no fault.
+        errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE" and not (
+            e.get("source") == "network" and "WebSocket connection to" in e["message"])]
         assert not errors, "the page logged errors: %s" % errors
         trips.sort()
         print("rooms web test passed: a room of the page and two native clients played to a "
-              "winner (round %d, %.0f s, the page reloaded mid-game), every copy the same; "
+              "winner (round %d, %.0f s, the server restarted and the page reloaded mid-game), "
+              "every copy the same; "
               "key round trip from the page through the local server: median %.1f ms, "
               "90th percentile %.1f ms, max %.1f ms over %d keys"
               % (throws, played_s, statistics.median(trips), trips[int(len(trips) * 0.9)],
