@@ -106,6 +106,7 @@ test-web: web build-tests
 	/usr/bin/python3 tests/web/web_test.py --site $(WEB_SITE) --native $(BUILD)/brakvik
 	/usr/bin/python3 tests/web/phone_test.py --site $(WEB_SITE) --native $(BUILD)/brakvik
 	/usr/bin/python3 tests/web/offline_test.py --site $(WEB_SITE) --native $(BUILD)/brakvik
+	/usr/bin/python3 tests/web/rooms_test.py --site $(WEB_SITE) --build $(BUILD)
 
 # The monkey for a million throws in an optimised sanitizer build, split over the cores.
 SOAK_BUILD := build-soak

@@ -77,14 +77,15 @@ add_custom_target(brakvik_pictures DEPENDS ${pictures} ${icons})
 set(page_dir ${PROJECT_SOURCE_DIR}/src/frontends/browser/page)
 set(page_files ${page_dir}/index.html ${page_dir}/page.js ${page_dir}/page.css
     ${page_dir}/key_bar.js ${page_dir}/phone_view.js ${page_dir}/phone.css
-    ${page_dir}/offline.js ${page_dir}/game_file.js ${page_dir}/manifest.webmanifest)
+    ${page_dir}/offline.js ${page_dir}/game_file.js ${page_dir}/manifest.webmanifest
+    ${page_dir}/rooms.js ${page_dir}/rooms.css)
 set(storage_js ${PROJECT_SOURCE_DIR}/src/frontends/browser/state_storage.js)
 
 function(brakvik_web_page target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${BRAKVIK_WEB_DIR})
   target_link_options(${target} PRIVATE
     -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
-    -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
+    -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js -lwebsocket.js
     "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_brakvik_check_game_file"
     --pre-js ${storage_js}
     "SHELL:--preload-file ${picture_dir}@/data")

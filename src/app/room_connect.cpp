@@ -1,5 +1,5 @@
 // The native build connects over Boost.Beast's WebSocket and can host a server of its own;
-// the page's build has neither yet, and says so.
+// the page's build connects over the browser's WebSocket, and hosts no server.
 #include "app/room_connect.h"
 
 #include <cerrno>
@@ -9,7 +9,9 @@
 #include <string_view>
 #include <thread>
 
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include "app/room_socket_web.h"
+#else
 #include <arpa/inet.h>
 #include <stdlib.h>
 #include <ifaddrs.h>
@@ -42,21 +44,10 @@ bool split_server(const std::string& given, std::string& host, uint16_t& port, b
 
 #ifdef __EMSCRIPTEN__
 
-namespace {
-
-class NoTransport : public net::Transport {
-  public:
-    void send(const net::Message&) override {}
-    std::optional<net::Message> receive() override { return std::nullopt; }
-    bool closed() const override { return true; }
-    std::string close_reason() const override { return "rooms are not played in the page yet"; }
-    void close() override {}
-};
-
-} // namespace
-
-Connect room_connector(const std::string&, uint16_t, bool) {
-    return [](const std::string&, net::Wake) { return std::make_unique<NoTransport>(); };
+Connect room_connector(const std::string& host, uint16_t port, bool tls) {
+    return [host, port, tls](const std::string& code, net::Wake wake) {
+        return open_web_socket(room_url(host, port, tls, code), std::move(wake));
+    };
 }
 
 std::unique_ptr<OwnServer> start_own_server(int, const std::string&, std::string& error) {

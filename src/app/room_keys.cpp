@@ -3,6 +3,7 @@
 // with nothing left to play, this client's own next key goes to the server.
 #include "app/room_keys.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -32,7 +33,9 @@ void RoomKeys::restart(pc::Machine& m) {
     const std::vector<pc::Key> entry = entry_keys(session_.lobby());
     entry_.assign(entry.begin(), entry.end());
     next_ = 0;
-    catch_up_to_ = session_.log().size();
+    // A copy built just after the Welcome has only part of the log yet: the rest it was told
+    // of is caught up too, rather than played at the game's pace.
+    catch_up_to_ = std::max(session_.log().size(), session_.log_announced());
     m.set_catching_up(catch_up_to_ > 0);
 }
 
@@ -59,6 +62,8 @@ std::optional<pc::Key> RoomKeys::key_for(pc::Machine& m, bool) {
     for (int look = 0; look < 2; ++look) {
         if (std::optional<pc::Key> k = from_log(m)) return k;
         if (look > 0) break;
+        // Still short of the log the server announced: nothing goes out until it is played.
+        if (catching_up()) break;
         // Played up to the log's end: this client's own key goes out, and may be back at
         // once from a server close by.
         m.set_catching_up(false);

@@ -143,7 +143,11 @@ int run_room(const RoomRun& r) {
         }
         dos::bind(nullptr);
     }
-    if (!state.empty()) write_seats(state, session->code(), session->seats());
+    if (!state.empty()) {
+        write_seats(state, session->code(), session->seats());
+        // In a browser the folder is the page's storage: the tokens must be there for a reload.
+        state_files_changed();
+    }
 
     int status = 0;
     bool ended = false;

@@ -210,6 +210,7 @@ void RoomSession::handle(const net::Message& m) {
         lost_.clear();
         code_ = w->code;
         seed_ = w->seed;
+        log_announced_ = std::min<std::size_t>(w->log_entries, net::max_log_entries);
         if (!w->yours.empty()) seats_ = w->yours;
         in_flight_ = 0;
         take_lobby(w->lobby);

@@ -85,6 +85,9 @@ class RoomSession {
     bool is_host() const;
     Role role() const { return role_; }
     const std::vector<RoomEntry>& log() const { return log_; }
+    // How long the log is, as the last Welcome said (its entries come after it, one message
+    // each): a copy built now plays that much without pictures before it shows anything.
+    std::size_t log_announced() const { return log_announced_; }
 
     // The server asked for the copy to be built again from the seed and the log (which has
     // been sent again): true once, then false.
@@ -122,6 +125,7 @@ class RoomSession {
     net::Lobby lobby_;
     std::vector<net::SeatClaim> seats_;
     std::vector<RoomEntry> log_;
+    std::size_t log_announced_ = 0;
     // While a Rebuild's entries arrive they replace the log from its start.
     std::optional<uint32_t> rebuilding_;
     bool rebuild_ = false;

@@ -54,6 +54,10 @@ struct TestRoom {
     std::vector<net::Message> log; // LogKey and LogComputer
     bool meddle = false;
     int meddled = 0;
+    // The log's entries kept back after the Welcome, as a browser hands them over one at a
+    // time after it.
+    bool hold_log = false;
+    std::vector<net::Message> held;
     Wire* client = nullptr;
 
     void append(net::Message e) {
@@ -65,8 +69,10 @@ struct TestRoom {
             client->inbox.push_back(net::Welcome{net::RoomCode::parse("ACDEFH").value(), seed,
                                                  static_cast<uint32_t>(log.size()),
                                                  {{0, token_a}, {1, token_b}}, lobby});
-            for (const net::Message& e : log)
-                client->inbox.push_back(e);
+            for (const net::Message& e : log) {
+                if (hold_log) held.push_back(e);
+                else client->inbox.push_back(e);
+            }
             return;
         }
         const auto* k = std::get_if<net::KeyPress>(&m);
@@ -174,6 +180,39 @@ TEST_F(RoomKeysTest, ASeatHandedToAComputerPlaysOnFromThatPointOfTheLog) {
     TestRoom again;
     again.log = handed.log;
     EXPECT_EQ(play(again, ""), one) << "a copy built from the log follows the hand-over alike";
+}
+
+TEST_F(RoomKeysTest, ACopyBuiltBeforeTheLogArrivedCatchesUpAllTheWelcomeAnnounced) {
+    TestRoom live;
+    play(live, f1s(8));
+    ASSERT_EQ(status, 3);
+    ASSERT_FALSE(live.log.empty());
+
+    TestRoom later;
+    later.log = live.log;
+    later.hold_log = true;
+    app::RoomSession session(
+        [&later](const std::string&, net::Wake) {
+            auto w = std::make_unique<Wire>(later);
+            later.client = w.get();
+            return w;
+        },
+        [] {}, app::RoomSession::Role::player, {}, net::RoomCode::parse("ACDEFH"),
+        {{0, token_a}, {1, token_b}}, "test");
+    session.pump();
+    ASSERT_TRUE(session.welcomed());
+    ASSERT_TRUE(session.log().empty()) << "the entries were to come after the Welcome";
+    EXPECT_EQ(session.log_announced(), live.log.size());
+    players::Computers computers;
+    app::RoomKeys source(session, computers, {}, false);
+    source.restart(m);
+    EXPECT_TRUE(source.catching_up()) << "the log still to come is played as caught up";
+    EXPECT_TRUE(m.catching_up());
+    for (const net::Message& e : later.held)
+        later.client->inbox.push_back(e);
+    session.pump();
+    EXPECT_EQ(session.log().size(), live.log.size());
+    EXPECT_TRUE(source.catching_up());
 }
 
 } // namespace

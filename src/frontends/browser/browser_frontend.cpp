@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "frontends/browser/page_events.h"
 #include "frontends/frame_diff.h"
@@ -51,6 +52,16 @@ EM_JS(void, page_ask_keys, (const char* keys), {
 // frame's pixels, for a page that shows a part of the screen magnified.
 EM_JS(void, page_show_cursor, (int col, int row, int cell_w, int cell_h), {
     if (Module.brakvikPage && Module.brakvikPage.showCursor) Module.brakvikPage.showCursor(col, row, cell_w, cell_h);
+});
+
+// A room's socket or timer ends the page's sleep, as a key does.
+EM_JS(void, page_wake, (), {
+    if (Module.brakvikPage && Module.brakvikPage.wakeUp) Module.brakvikPage.wakeUp();
+});
+
+// The room's line: the tab's title and the page's room bar.
+EM_JS(void, page_room_status, (const char* text), {
+    if (typeof window !== 'undefined' && window.brakvikRooms) window.brakvikRooms.status(UTF8ToString(text));
 });
 
 // Sleeps in the browser's event loop (Asyncify unwinds the game's stack meanwhile) until
@@ -167,6 +178,15 @@ void BrowserFrontend::ask_keys(const pc::Vga& vga) {
     page_ask_keys(list.c_str());
 }
 
+void BrowserFrontend::wake() {
+    woken_ = true;
+    page_wake();
+}
+
+void BrowserFrontend::show_status(const std::string& utf8) {
+    page_room_status(utf8.c_str());
+}
+
 void BrowserFrontend::wait(pc::Machine& m, int timeout_ms) {
     const bool until_input = timeout_ms < 0;
     const uint64_t deadline = now_ms() + static_cast<uint64_t>(std::max(timeout_ms, 0));
@@ -175,6 +195,8 @@ void BrowserFrontend::wait(pc::Machine& m, int timeout_ms) {
         take_page_events(m);
         present(m);
         const uint64_t now = now_ms();
+        // Woken by a room's socket or timer: the program looks again, as after a key.
+        if (std::exchange(woken_, false)) break;
         if (typed_ || (!until_input && now >= deadline)) break;
         // The page wakes the game as soon as it has an event; else the deadline or the
         // cursor's next blink does, and on a graphics screen waiting for a key nothing does.

@@ -24,6 +24,11 @@ class BrowserFrontend : public pc::Frontend {
     uint64_t now_ms() override;
     // The screen shows it; the console gets nothing.
     void stdout_text(const char*, std::size_t) override {}
+    // The page has one thread: a room's socket or timer calls this between the game's waits,
+    // and the wait under way (or the next) returns so that the game looks again.
+    void wake() override;
+    // The room's line: the page's title and a line beside the picture.
+    void show_status(const std::string& utf8) override;
 
   private:
     void take_page_events(pc::Machine& m);
@@ -41,6 +46,7 @@ class BrowserFrontend : public pc::Frontend {
     bool typed_ = false;
     std::array<int, 4> cursor_shown_{-2, -2, 0, 0}; // col, row, cell w, cell h
     std::string keys_asked_ = "-";                  // never a list: the first one is sent
+    bool woken_ = false;
 };
 
 } // namespace frontends

@@ -35,11 +35,15 @@
     return bytes;
   }
 
+  // A room's game is the room's (the program takes no --load there): files wait for a page
+  // that plays alone or hot-seat.
+  const inRoom = window.Module.arguments.some((a) => /^--(join|watch|host)(=|$)/.test(a));
+
   // A file opened before this start goes on now, once: it is taken out of the session first,
   // so that a refused or failing start never comes back to it.
   let pending = null;
   try {
-    const raw = sessionStorage.getItem(pendingKey);
+    const raw = inRoom ? null : sessionStorage.getItem(pendingKey);
     if (raw !== null) {
       sessionStorage.removeItem(pendingKey);
       if (raw.length > 2 * maxBytes) throw new Error('too large'); // base64 of at most maxBytes
@@ -92,6 +96,10 @@
 
   function open(file) {
     const name = safeName(file.name);
+    if (inRoom) {
+      say("A room's game is the room's: open " + name + ' in a page without ?room.');
+      return;
+    }
     if (file.size > maxBytes) {
       say(name + ' is too large to be a game (over 64 KiB); nothing was changed.');
       return;

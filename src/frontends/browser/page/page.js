@@ -53,6 +53,8 @@
       });
     },
     setWaiting(w) { page.waiting = w; },
+    // Input from elsewhere (a room's server): the game's sleep ends and it looks again.
+    wakeUp() { if (wake) wake(); },
     // The frame is w x h; `rgba` is its changed part at (x, y), dw x dh pixels.
     showFrame(rgba, w, h, x, y, dw, dh) {
       const resized = frame.width !== w || frame.height !== h;
@@ -223,14 +225,25 @@
 
   // index.html?seed=N seeds the game as --seed=N does.
   const args = ['--data=/data'];
-  const seed = new URLSearchParams(location.search).get('seed');
+  const params = new URLSearchParams(location.search);
+  const seed = params.get('seed');
   if (seed !== null && /^\d{1,10}$/.test(seed) && Number(seed) <= 4294967295) args.push('--seed=' + seed);
+  // ?room=CODE, ?watch=CODE, ?host (rooms.js); a bad one is said and nothing is played.
+  const refused = window.brakvikRooms ? window.brakvikRooms.addArguments(args, params, location) : '';
+  if (refused) {
+    status.textContent = refused;
+    status.className = 'refused';
+  }
 
   window.Module = {
     arguments: args,
+    noInitialRun: refused !== '',
     brakvikPage: page,
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    printErr: (text) => {
+      console.warn(text);
+      if (window.brakvikRooms) window.brakvikRooms.said(text);
+    },
     onAbort: (what) => {
       status.hidden = false;
       status.textContent = 'Brakvik stopped: ' + what;
