@@ -7,7 +7,6 @@ taken at all; a kept game downloaded from the page goes on natively (--load) to 
 state as in the page, and one kept natively goes on in the page as natively; oversized and
 garbage files are refused and change nothing stored. Prints the page's weight and its start
 times. Exit status 77 (skipped) where Chromium, its driver or Selenium is missing."""
-import argparse
 import gzip
 import http.server
 import json
@@ -185,8 +184,7 @@ def check_without_workers(work, native, url):
         type_keys(driver, [k for k, _ in ENTRY_STEPS])
         web_test.check_frame(driver, native, ENTRY, 1)
         wait_until("the game to be kept", lambda: stored(driver)[1] is not None)
-        errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
-        assert not errors, "the page logged errors: %s" % errors
+        web_test.check_no_errors(driver)
     finally:
         driver.quit()
 
@@ -424,14 +422,7 @@ def page_weight(site):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--site", required=True)
-    ap.add_argument("--native", required=True, help="the native brakvik program")
-    ap.add_argument("--data", help="the native picture files (default: the program's folder)")
-    a = ap.parse_args()
-    if not shutil.which("chromium") or not shutil.which("chromedriver"):
-        print("offline test skipped: chromium or chromium-driver is not installed")
-        return 77
+    a = web_test.page_test_options("offline test")
     work = tempfile.mkdtemp(prefix="brakvik-offline-")
     site_a = os.path.join(work, "site-a")
     shutil.copytree(os.path.abspath(a.site), site_a)
@@ -454,8 +445,7 @@ def main():
             "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
         site.start()
         check_update(driver, site, work)
-        errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
-        assert not errors, "the page logged errors: %s" % errors
+        web_test.check_no_errors(driver)
         count, raw, packed = page_weight(a.site)
         offline_ms.sort()
         print("offline test passed; page weight %d bytes in %d files, gzip -9 %d bytes; first frame "

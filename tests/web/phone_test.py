@@ -7,7 +7,6 @@ what the screen asks for: Space on a help page, a number field's keys, the menu 
 Y and N; all keys one button away; every button a target of 44 CSS px. Turned (844x390) the
 picture fills the height. After every step the game's frame is the native program's for the
 same keys. Exit status 77 (skipped) where Chromium, its driver or Selenium is missing."""
-import argparse
 import os
 import shutil
 import sys
@@ -205,14 +204,7 @@ def play(phone):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--site", required=True)
-    ap.add_argument("--native", required=True, help="the native brakvik program")
-    ap.add_argument("--data", help="the native picture files (default: the program's folder)")
-    a = ap.parse_args()
-    if not shutil.which("chromium") or not shutil.which("chromedriver"):
-        print("phone test skipped: chromium or chromium-driver is not installed")
-        return 77
+    a = w.page_test_options("phone test")
     work = tempfile.mkdtemp(prefix="brakvik-phone-")
     server = w.serve(os.path.abspath(a.site))
     driver = w.start_chromium(os.path.join(work, "profile"))
@@ -223,8 +215,7 @@ def main():
         phone.metrics(390, 844)
         driver.get("http://127.0.0.1:%d/index.html?seed=%d" % (server.server_address[1], w.SEED))
         play(phone)
-        errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
-        assert not errors, "the page logged errors: %s" % errors
+        w.check_no_errors(driver)
         print("phone test passed")
         return 0
     finally:

@@ -272,8 +272,19 @@ def play_room(driver, room):
     return code, json.loads(ann)["game"]["RundeNr"], trips
 
 
+def page_errors(driver):
+    """What the current tab logged as errors; the browser's own line for each try while the
+    server was down is no fault."""
+    return [e for e in driver.get_log("browser") if e["level"] == "SEVERE" and not (
+        e.get("source") == "network" and "WebSocket connection to" in e["message"])]
+
+
 def check_watch(driver, room, code, want):
-    """The page watching the finished room plays its log to the same end."""
+    """The page watching the finished room plays its log to the same end. In a tab of its own:
+    the player's tab runs on virtual time, under which a navigation that the page's service
+    worker answers never ends."""
+    driver.switch_to.new_window("tab")
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PAGE_OPTIONS_JS})
     driver.get(room.url("watch=" + code))
     wait_until("the watching page's game to end", lambda: page_over(driver), timeout_s=GAME_TIMEOUT_S)
     got = driver.execute_script("return FS.readFile(arguments[0], {encoding: 'utf8'})", PAGE_DUMP)
@@ -298,10 +309,10 @@ def main():
         started = time.monotonic()
         code, throws, trips = play_room(driver, room)
         played_s = time.monotonic() - started
+        # The player's tab's log, then the watcher's (a tab of its own).
+        errors = page_errors(driver)
         check_watch(driver, room, code, room.read("ann.json"))
-        # The browser's own line for each try while the server was down is no fault.
-        errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE" and not (
-            e.get("source") == "network" and "WebSocket connection to" in e["message"])]
+        errors += page_errors(driver)
         assert not errors, "the page logged errors: %s" % errors
         trips.sort()
         print("rooms web test passed: a room of the page and two native clients played to a "

@@ -482,6 +482,25 @@ def check_phone_tap(driver, waiting, url):
         driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
+def page_test_options(name):
+    """The command line of a test of the page beside the native program; where Chromium or
+    its driver is missing, the test is skipped (77)."""
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--site", required=True)
+    ap.add_argument("--native", required=True, help="the native brakvik program")
+    ap.add_argument("--data", help="the native picture files (default: the program's folder)")
+    a = ap.parse_args()
+    if not shutil.which("chromium") or not shutil.which("chromedriver"):
+        print("%s skipped: chromium or chromium-driver is not installed" % name)
+        sys.exit(77)
+    return a
+
+
+def check_no_errors(driver):
+    errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
+    assert not errors, "the page logged errors: %s" % errors
+
+
 def start_chromium(profile):
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which("chromium")
@@ -539,8 +558,7 @@ def main():
         check_game_offered_again(driver, waiting, native, work)
         check_tabs(driver, waiting, native, work, url)
         check_phone_tap(driver, waiting, url)
-        errors = [e for e in driver.get_log("browser") if e["level"] == "SEVERE"]
-        assert not errors, "the page logged errors: %s" % errors
+        check_no_errors(driver)
         print("web test passed: %d steps, every frame as the native program's; first frame %.0f ms "
               "after the page started" % (len(STEPS), first_frame_ms))
         return 0
