@@ -36,6 +36,14 @@ bool names_a_player(std::string_view prompt) {
     return true;
 }
 
+// "F2": the DOM's name of a function key. Appended rather than "F" + a number, which GCC 12
+// warns of wrongly (-Wrestrict) in an optimised build.
+std::string fkey_name(int n) {
+    std::string name = "F";
+    name += std::to_string(n);
+    return name;
+}
+
 // A name's field: its editing keys, and the F-keys a row of the screen opens with (the
 // entry's "F2 as the first key of a name: a computer player.").
 std::vector<std::string> name_keys(const std::vector<std::string>& rows) {
@@ -44,7 +52,7 @@ std::vector<std::string> name_keys(const std::vector<std::string>& rows) {
         const std::vector<MenuLabel> labels = menu_labels(row);
         if (!labels.empty() &&
             static_cast<std::size_t>(labels.front().first_col) == row.find_first_not_of(' '))
-            keys.push_back("F" + std::to_string(labels.front().fkey));
+            keys.push_back(fkey_name(labels.front().fkey));
     }
     return keys;
 }
@@ -114,7 +122,7 @@ std::vector<std::string> keys_asked(const std::vector<std::string>& rows, int cu
     std::vector<std::string> keys;
     if (!rows.empty())
         for (const MenuLabel& l : menu_labels(rows.back()))
-            keys.push_back("F" + std::to_string(l.fkey));
+            keys.push_back(fkey_name(l.fkey));
     return keys;
 }
 
