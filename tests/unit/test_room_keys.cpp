@@ -97,13 +97,9 @@ class RoomKeysTest : public MachineTest {
   protected:
     ~RoomKeysTest() override { dos::set_current_dir("."); }
 
-    // The whole game on this copy: the room's log played (and, with `script`, this client's
-    // own keys sent) until the game ends; the state it ends in.
-    std::string play(TestRoom& room, const std::string& script) {
-        app::KeyScript keys;
-        app::KeyScriptError err;
-        EXPECT_TRUE(app::parse_key_script(script, keys, err));
-        app::RoomSession session(
+    // Ann and Bob's client of `room`, with both seats' tokens.
+    static app::RoomSession player_session(TestRoom& room) {
+        return app::RoomSession(
             [&room](const std::string&, net::Wake) {
                 auto w = std::make_unique<Wire>(room);
                 room.client = w.get();
@@ -111,6 +107,15 @@ class RoomKeysTest : public MachineTest {
             },
             [] {}, app::RoomSession::Role::player, {}, net::RoomCode::parse("ACDEFH"),
             {{0, token_a}, {1, token_b}}, "test");
+    }
+
+    // The whole game on this copy: the room's log played (and, with `script`, this client's
+    // own keys sent) until the game ends; the state it ends in.
+    std::string play(TestRoom& room, const std::string& script) {
+        app::KeyScript keys;
+        app::KeyScriptError err;
+        EXPECT_TRUE(app::parse_key_script(script, keys, err));
+        app::RoomSession session = player_session(room);
         session.pump();
         players::Computers computers;
         const bool scripted = !keys.keys.empty();
@@ -191,14 +196,7 @@ TEST_F(RoomKeysTest, ACopyBuiltBeforeTheLogArrivedCatchesUpAllTheWelcomeAnnounce
     TestRoom later;
     later.log = live.log;
     later.hold_log = true;
-    app::RoomSession session(
-        [&later](const std::string&, net::Wake) {
-            auto w = std::make_unique<Wire>(later);
-            later.client = w.get();
-            return w;
-        },
-        [] {}, app::RoomSession::Role::player, {}, net::RoomCode::parse("ACDEFH"),
-        {{0, token_a}, {1, token_b}}, "test");
+    app::RoomSession session = player_session(later);
     session.pump();
     ASSERT_TRUE(session.welcomed());
     ASSERT_TRUE(session.log().empty()) << "the entries were to come after the Welcome";
