@@ -25,10 +25,7 @@ wait_for_turn() {
 open_terminal
 start_at_entry --seed=2 --cpu-delay=700
 wait_for "F2 as the first key of a name: a computer player."
-# Typed in pieces: the keyboard holds 15 keys.
-t send-keys -t game 1000000 Enter
-t send-keys -t game -- -500000 Enter
-wait_for ": -500000"
+type_limits
 t send-keys -t game Ann Enter F2 F2 Enter
 
 # Whoever starts: when it is Ann, she ends her throw first.

@@ -46,8 +46,7 @@ t send-keys -t game Space
 wait_for "Halvard Skjelbre."
 t send-keys -t game Space
 wait_for "Enter the upper limit"
-t send-keys -t game 1000000 Enter
-t send-keys -t game -- -500000 Enter
+type_limits
 t send-keys -t game Anne Enter Bo Enter Enter
 
 # The board (half blocks, as asked), then the 80x50 play screen.

@@ -49,3 +49,15 @@ start_at_entry() {
   t send-keys -t game Space
   wait_for "Enter the upper limit"
 }
+
+# Types the entry screen's two limits, each once the field before has echoed: the keyboard
+# holds 15 keys, and a slow start (a sanitizer build on a busy machine) could leave both
+# limits' 16 keys waiting at once, the last of them dropped.
+type_limits() {
+  t send-keys -t game 1000000
+  wait_for ": 1000000"
+  t send-keys -t game Enter
+  t send-keys -t game -- -500000
+  wait_for ": -500000"
+  t send-keys -t game Enter
+}
