@@ -171,7 +171,7 @@ PortBlock port_block_now(const pc::Machine& m, Resume where, int64_t now) {
     b.keys_read = m.keys_read();
     b.saved_at = now;
     for (int p = 0; p < 6; ++p)
-        b.kind[p] = SpillerSlag[p] == Spillerslag::maskin ? 1 : 0;
+        b.kind[p] = static_cast<uint8_t>(SpillerSlag[p]);
     return b;
 }
 
@@ -194,6 +194,7 @@ std::vector<uint8_t> continue_file_bytes(const PortBlock& b) {
     put<uint16_t>(out, static_cast<uint16_t>(entries));
     for (std::size_t i = b.history.size() - entries; i < b.history.size(); ++i)
         put_history_entry(out, b.history[i]);
+    out.insert(out.end(), b.deals.begin(), b.deals.end());
     put<uint32_t>(out, crc(out));
     return out;
 }
@@ -211,14 +212,16 @@ std::string read_continue_file(std::span<const uint8_t> bytes, bool port_require
         // A version not known here is taken whole, for its checksum.
         std::size_t size = bytes.size();
         if (version == 1) size = saved_game_size + port_block_size_v1;
-        if (version == continue_file_version) {
-            if (bytes.size() < continue_file_size) return "too short";
-            size = continue_file_size + history_entry_size * get<uint16_t>(port, history_at);
+        if (version == 2 || version == continue_file_version) {
+            const std::size_t least =
+                saved_game_size + (version == 2 ? port_block_size_v2 : port_block_size);
+            if (bytes.size() < least) return "too short";
+            size = least + history_entry_size * get<uint16_t>(port, history_at);
         }
         if (bytes.size() < size) return "too short";
         if (bytes.size() > size) return "too long";
         if (get<uint32_t>(bytes, size - 4) != crc(bytes.first(size - 4))) return "wrong checksum";
-        if (version != 1 && version != continue_file_version)
+        if (version < 1 || version > continue_file_version)
             return "version " + std::to_string(version);
     }
     const auto blocks = bytes.first(saved_game_size);
@@ -245,7 +248,7 @@ std::string read_continue_file(std::span<const uint8_t> bytes, bool port_require
     b.throws = get<uint32_t>(port, 53);
     std::copy_n(port.begin() + 57, b.computers.size(), b.computers.begin());
     const SavedGameSummary& s = out.summary;
-    if (version == continue_file_version) {
+    if (version >= 2) {
         const std::size_t entries = get<uint16_t>(port, history_at);
         if (entries > History::capacity) return "values out of range";
         for (std::size_t i = 0; i < entries; ++i) {
@@ -254,10 +257,13 @@ std::string read_continue_file(std::span<const uint8_t> bytes, bool port_require
             if (!history_entry_in_range(h, s.players)) return "values out of range";
             b.history.push_back(h);
         }
+        if (version >= 3)
+            std::copy_n(port.begin() + history_at + 2 + history_entry_size * entries,
+                        b.deals.size(), b.deals.begin());
     }
     const bool ok =
         where <= 1 && std::all_of(std::begin(b.kind), std::end(b.kind), [](uint8_t k) {
-            return k <= 1;
+            return k <= static_cast<uint8_t>(Spillerslag::sterk);
         }) && b.players_in == players_in(s) && in_range(b.start_player, 0, s.players - 1) &&
         in_range(b.die1, 0, 6) && in_range(b.die2, 0, 6) && in_range(b.square, 0, 40) && in_range(b.handled, 0, 1) &&
         (where == 0 || b.square == s.square[s.turn]);
@@ -287,7 +293,7 @@ Start apply_continue_file(const ContinueFile& f, pc::Machine& m) {
     UnderValg = b.sub_key;
     m.set_keys_read(b.keys_read);
     for (int p = 0; p < 6; ++p)
-        SpillerSlag[p] = b.kind[p] == 1 ? Spillerslag::maskin : Spillerslag::person;
+        SpillerSlag[p] = static_cast<Spillerslag>(b.kind[p]);
     return b.where == Resume::menu ? Start::meny : Start::runde;
 }
 

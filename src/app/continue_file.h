@@ -4,10 +4,11 @@
 // The port's block, after the 10,843 bytes of the twelve blocks (offsets within the block,
 // little-endian):
 //    0  8  signature "BRAKVIKP"
-//    8  2  version (2; a file of version 1 ends after the notes, with its CRC-32, and goes
-//          on with an empty history)
+//    8  2  version (3; a file of version 1 ends after the notes, with its CRC-32, and goes
+//          on with an empty history; one of version 2 ends after the history)
 //   10  1  where the game stands: 0 at the start of a throw, 1 at the player's menu
-//   11  6  kind of each player slot: 0 a person, 1 a computer
+//   11  6  kind of each player slot: 0 a person, 1 a computer of a game before the levels,
+//          2 an easy, 3 a normal, 4 a hard computer
 //   17  4  the random generator's state
 //   21  2  SpillereMed   23  2  StartSpiller   25  2  T1   27  2  T2   29  2  GateNr
 //   31  2  Allerede      33  2  Valg           35  2  UnderValg
@@ -17,7 +18,9 @@
 //   57  N  the computer players' notes (players::Computers::notes_size bytes)
 //   57+N 2  H, the entries of the game's history, at most History::capacity
 //   59+N 12H the entries, oldest first (their layout is in history.h)
-//   59+N+12H 4  CRC-32 of every byte of the file before it
+//   59+N+12H D  the computers' memory of the deals they proposed
+//               (players::Computers::deal_notes_size bytes)
+//   59+N+12H+D 4  CRC-32 of every byte of the file before it
 // The chance cards are drawn by lot from a fixed table, so the generator's state is the deck's.
 #pragma once
 
@@ -53,15 +56,18 @@ struct PortBlock {
     int64_t saved_at = 0;
     uint32_t throws = 0;
     std::array<uint8_t, players::Computers::notes_size> computers{};
+    std::array<uint8_t, players::Computers::deal_notes_size> deals{}; // none before version 3
     std::vector<Hendelse> history; // oldest first
 };
 
-constexpr uint16_t continue_file_version = 2;
-// The port's block of version 1, which had no history.
+constexpr uint16_t continue_file_version = 3;
+// The port's block of version 1, which had no history, and of version 2, which had no
+// memory of deals.
 constexpr std::size_t port_block_size_v1 = 61 + players::Computers::notes_size;
+constexpr std::size_t port_block_size_v2 = port_block_size_v1 + 2;
 // The port's block and the whole file with an empty history; each entry adds
 // history_entry_size bytes.
-constexpr std::size_t port_block_size = port_block_size_v1 + 2;
+constexpr std::size_t port_block_size = port_block_size_v2 + players::Computers::deal_notes_size;
 constexpr std::size_t continue_file_size = saved_game_size + port_block_size;
 // Far more than any kept game or saved game; enough to refuse anything larger unread.
 constexpr std::size_t max_continue_file_size = 64 * 1024;

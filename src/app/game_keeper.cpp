@@ -169,7 +169,8 @@ std::optional<Start> GameKeeper::before_help() {
 
 Start GameKeeper::go_on(const ContinueFile& f) {
     const Start where = apply_continue_file(f, *m_);
-    if (o_.computers && f.port) o_.computers->read_notes(f.port->computers.data());
+    if (o_.computers && f.port)
+        o_.computers->read_notes(f.port->computers.data(), f.port->deals.data());
     if (o_.history) o_.history->assign(f.port ? f.port->history : std::vector<Hendelse>{});
     // The pass it goes on at counts itself again.
     throws_ = f.port ? f.port->throws : 0;
@@ -186,7 +187,7 @@ void GameKeeper::keep(Resume where) {
     }
     PortBlock b = port_block_now(*m_, where, static_cast<int64_t>(std::time(nullptr)));
     b.throws = throws_;
-    if (o_.computers) o_.computers->write_notes(b.computers.data());
+    if (o_.computers) o_.computers->write_notes(b.computers.data(), b.deals.data());
     if (o_.history) b.history.assign(o_.history->entries().begin(), o_.history->entries().end());
     const std::vector<uint8_t> bytes = continue_file_bytes(b);
     if (const std::string error = files::replace_file(path(), bytes); !error.empty()) {

@@ -76,8 +76,9 @@ bool is_self_typing(unsigned char c) {
 }
 
 constexpr std::string_view comfort_word = "comfort";
+constexpr std::string_view levels_word = "levels";
 
-// The seed and the word after it on a first line "# brakvik keys seed=N [comfort]";
+// The seed and the words after it on a first line "# brakvik keys seed=N [comfort] [levels]";
 // anything else there leaves the line a plain comment.
 void read_header(std::string_view first_line, KeyScript& out) {
     constexpr std::string_view prefix = "# brakvik keys seed=";
@@ -89,12 +90,25 @@ void read_header(std::string_view first_line, KeyScript& out) {
     std::string_view words = rest.substr(digits.size());
     while (!words.empty() && words.front() == ' ')
         words.remove_prefix(1);
-    if (!words.empty() && words != comfort_word) return;
+    bool comfort = false, levels = false;
+    if (words.substr(0, comfort_word.size()) == comfort_word &&
+        (words.size() == comfort_word.size() || words[comfort_word.size()] == ' ')) {
+        comfort = true;
+        words.remove_prefix(comfort_word.size());
+        while (!words.empty() && words.front() == ' ')
+            words.remove_prefix(1);
+    }
+    if (words == levels_word) {
+        levels = true;
+        words = {};
+    }
+    if (!words.empty()) return;
     uint32_t v = 0;
     auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
     if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return;
     out.seed = v;
-    out.input_comfort = words == comfort_word;
+    out.input_comfort = comfort;
+    out.computer_levels = levels;
 }
 
 } // namespace
@@ -205,11 +219,12 @@ std::string key_token(const Key& k) {
     return buf;
 }
 
-std::string key_script_header(uint32_t seed, bool input_comfort) {
+std::string key_script_header(uint32_t seed, bool input_comfort, bool computer_levels) {
     // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about a chain of + here.
     std::string out("# brakvik keys seed=");
     out.append(std::to_string(seed));
     if (input_comfort) out.append(" ").append(comfort_word);
+    if (computer_levels) out.append(" ").append(levels_word);
     out.push_back('\n');
     return out;
 }

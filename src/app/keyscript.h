@@ -20,6 +20,9 @@ struct KeyScript {
     // "comfort" after the seed: recorded by a player at a keyboard, who had the input
     // comforts (Esc backs out of dialogs), so that a replay reads the keys the same way.
     bool input_comfort = false;
+    // "levels" (after "comfort" if both): the entry screen offered the computer players'
+    // levels, so that F2 made a normal one, F3 an easy and F4 a hard one.
+    bool computer_levels = false;
 };
 
 struct KeyScriptError {
@@ -35,7 +38,8 @@ bool parse_key_script(std::string_view text, KeyScript& out, KeyScriptError& err
 std::string key_token(const pc::Key& k);
 
 // The first line of a recording.
-std::string key_script_header(uint32_t seed, bool input_comfort = false);
+std::string key_script_header(uint32_t seed, bool input_comfort = false,
+                              bool computer_levels = false);
 
 // The file a recording goes to, written as the keys are read. Losing the recording never
 // loses the game: the first write that fails is said on standard error, the recording stops

@@ -67,7 +67,7 @@ std::optional<pc::Key> key_of_token(const std::string& token) {
 uint64_t state_hash(const pc::Machine& m, const players::Computers& computers, uint32_t throws) {
     PortBlock b = port_block_now(m, Resume::throw_start, 0);
     b.throws = throws;
-    computers.write_notes(b.computers.data());
+    computers.write_notes(b.computers.data(), b.deals.data());
     uint64_t h = 0xcbf29ce484222325ull;
     for (uint8_t byte : continue_file_bytes(b)) {
         h ^= byte;

@@ -81,7 +81,7 @@ std::optional<pc::Key> RoomKeys::from_log(pc::Machine& m) {
         const RoomEntry& e = log[next_++];
         if (e.computer) {
             // From here on a computer plays the seat, on every copy alike.
-            if (e.seat < 6) SpillerSlag[e.seat] = Spillerslag::maskin;
+            if (e.seat < 6) SpillerSlag[e.seat] = Spillerslag::middels;
             if (std::optional<pc::Key> k = computers_.key_for(m, true)) {
                 m.set_catching_up(next_ < catch_up_to_);
                 return k;

@@ -186,8 +186,9 @@ int run_room(const RoomRun& r) {
             m.set_fixed_seed(session->seed());
             // Every copy reads keys alike: a room plays with the input comforts on.
             m.set_input_comfort(true);
+            m.set_computer_levels(true);
             if (first && r.recording.recording()) {
-                r.recording.write(key_script_header(session->seed(), true));
+                r.recording.write(key_script_header(session->seed(), true, true));
                 m.set_key_listener(key_writer(r.recording));
             }
             keys.restart(m);

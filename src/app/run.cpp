@@ -125,6 +125,9 @@ int run(const Options& o) {
     // recorded with.
     const bool input_comfort =
         o.keys_file.empty() ? video != Video::headless : script.input_comfort;
+    // The same for the computers' levels: a person has them, a script as it was recorded.
+    const bool computer_levels =
+        o.keys_file.empty() ? video != Video::headless : script.computer_levels;
 
     if (o.room.mode != Room::Mode::none) {
         if (auto* h = dynamic_cast<frontends::HeadlessFrontend*>(fe.get()))
@@ -171,8 +174,9 @@ int run(const Options& o) {
         dos::set_current_dir(data_dir);
         m.set_fixed_seed(seed);
         m.set_input_comfort(input_comfort);
+        m.set_computer_levels(computer_levels);
         if (recording.recording()) {
-            recording.write(key_script_header(seed, input_comfort));
+            recording.write(key_script_header(seed, input_comfort, computer_levels));
             m.set_key_listener(key_writer(recording));
         }
         m.set_script(std::move(script.keys));

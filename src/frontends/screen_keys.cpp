@@ -45,14 +45,15 @@ std::string fkey_name(int n) {
 }
 
 // A name's field: its editing keys, and the F-keys a row of the screen opens with (the
-// entry's "F2 as the first key of a name: a computer player.").
+// entry's "F2 as the first key of a name: a computer player." and the levels' row after it).
 std::vector<std::string> name_keys(const std::vector<std::string>& rows) {
     std::vector<std::string> keys = {"Backspace", "Enter"};
     for (const std::string& row : rows) {
         const std::vector<MenuLabel> labels = menu_labels(row);
         if (!labels.empty() &&
             static_cast<std::size_t>(labels.front().first_col) == row.find_first_not_of(' '))
-            keys.push_back(fkey_name(labels.front().fkey));
+            for (const MenuLabel& label : labels)
+                keys.push_back(fkey_name(label.fkey));
     }
     return keys;
 }

@@ -34,7 +34,12 @@ extern std::unique_ptr<uint8_t[]> Caps; // 1624 bytes of font
 
 // The port's computer players: what kind of player each of the six is. Set when the entry
 // screen is done (all people while it is being filled in); the players' library reads it.
-enum class Spillerslag : uint8_t { person = 0, maskin = 1 };
+// A computer player of a game before the levels (maskin), or one of the levels chosen on the
+// entry screen: easy, normal, hard.
+enum class Spillerslag : uint8_t { person = 0, maskin = 1, lett = 2, middels = 3, sterk = 4 };
+inline bool er_maskin(Spillerslag S) {
+    return S != Spillerslag::person;
+}
 extern Spillerslag SpillerSlag[6];
 
 // Values of the entry point that the opening and the turn cycle share.

@@ -14,17 +14,23 @@ using namespace dos;
 
 namespace {
 
-// What the first key of a name line asks for: F2 (a port's key) makes a computer player.
-constexpr int MaskinTast = -2;
+// What the first key of a name line asks for: F2 (a port's key) makes a computer player;
+// with the levels offered, F2 a normal one, F3 an easy one and F4 a hard one.
+constexpr int MaskinTast = -2, LettTast = -3, SterkTast = -4;
 
-// The first key of a name: Enter (13) ends the list; F2 as the line's very first key makes
-// a computer player; any other extended key, or F2 after a key passed over, or a control key
-// is not a character a name can start with, so it is passed over.
+// The first key of a name: Enter (13) ends the list; F2 (or F3, F4 with the levels) as the
+// line's very first key makes a computer player; any other extended key, or such a key after
+// a key passed over, or a control key is not a character a name can start with, so it is
+// passed over.
 int foerstetegn() {
     for (bool Foerste = true;; Foerste = false) {
         const int c = getch();
         if (c == 0) {
-            if (getch() == 60 && Foerste) return MaskinTast;
+            const int Skann = getch();
+            if (!Foerste) continue;
+            if (Skann == 60) return MaskinTast;
+            if (computer_levels() && Skann == 61) return LettTast;
+            if (computer_levels() && Skann == 62) return SterkTast;
             continue;
         }
         if (c == 13 || (c >= ' ' && c != 127)) return c;
@@ -34,6 +40,11 @@ int foerstetegn() {
 // A computer player's name by its line: letters the board font draws, ten at most, and
 // no two alike.
 const char* const MaskinNavn[6] = {"Robot", "Droid", "Golem", "Cyborg", "Automat", "Android"};
+// An easy or a hard one says so in its name.
+const char* const LettNavn[6] = {"EasyRobot", "EasyDroid", "EasyGolem", "EasyBorg", "EasyMech",
+                                 "EasyAndro"};
+const char* const SterkNavn[6] = {"HardRobot", "HardDroid", "HardGolem", "HardBorg", "HardMech",
+                                  "HardAndro"};
 
 } // namespace
 
@@ -44,6 +55,7 @@ void innspillere() {
     print(10, 6, "Enter the lower limit for result (max -500,000)      :");
     print(10, 10, "Enter the names of the players (atleast two).");
     print(10, 18, "F2 as the first key of a name: a computer player.");
+    if (computer_levels()) print(10, 19, "F3 for an easy one, F4 for a hard one.");
     for (int i = 0; i < 6; ++i) {
         gotoxy(10, 11 + i);
         cprintf("Player %d:", i + 1);
@@ -78,10 +90,18 @@ void innspillere() {
         if (Tegn == 13) break;
         // The first character and up to 18 more: never more than the buffer holds.
         char Navnet[20];
-        if (Tegn == MaskinTast) {
+        if (Tegn == MaskinTast || Tegn == LettTast || Tegn == SterkTast) {
             // Written as if typed: the first letter grey on black, the rest black on red.
-            std::strcpy(Navnet, MaskinNavn[Teller]);
-            Slag[Teller] = Spillerslag::maskin;
+            if (Tegn == MaskinTast) {
+                std::strcpy(Navnet, MaskinNavn[Teller]);
+                Slag[Teller] = computer_levels() ? Spillerslag::middels : Spillerslag::maskin;
+            } else if (Tegn == LettTast) {
+                std::strcpy(Navnet, LettNavn[Teller]);
+                Slag[Teller] = Spillerslag::lett;
+            } else {
+                std::strcpy(Navnet, SterkNavn[Teller]);
+                Slag[Teller] = Spillerslag::sterk;
+            }
             textattr(0x07);
             putch(Navnet[0]);
             textattr(0x40);

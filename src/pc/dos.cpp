@@ -278,6 +278,10 @@ bool input_comfort() {
     return bound->input_comfort();
 }
 
+bool computer_levels() {
+    return bound->computer_levels();
+}
+
 void set_current_dir(std::string dir) {
     current_dir = dir.empty() ? "." : std::move(dir);
 }

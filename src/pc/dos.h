@@ -81,6 +81,8 @@ void read_word(char* buf, std::size_t cap);
 bool last_line_escaped();
 // Whether the game gives a player at a keyboard its comforts (pc::Machine::set_input_comfort).
 bool input_comfort();
+// Whether the entry screen offers the computer players' levels (pc::Machine::set_computer_levels).
+bool computer_levels();
 
 // Files: names relative to the program's current directory (--data, default ".").
 void set_current_dir(std::string dir);

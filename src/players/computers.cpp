@@ -30,7 +30,7 @@ pc::Key ascii(char c) {
 }
 
 bool is_computer(int p) {
-    return p >= 0 && p < AntSpillere && p < 6 && SpillerSlag[p] == Spillerslag::maskin;
+    return p >= 0 && p < AntSpillere && p < 6 && er_maskin(SpillerSlag[p]);
 }
 
 // A throw's menu keys are bounded: past this the computer ends its throw.
@@ -91,14 +91,16 @@ pc::Key Computers::menu_key(int p) {
     return fkey(1);
 }
 
-void Computers::write_notes(uint8_t* out) const {
+void Computers::write_notes(uint8_t* out, uint8_t* deals) const {
+    std::fill_n(deals, deal_notes_size, uint8_t{0});
     prices_.write_notes(out);
     const auto n = static_cast<uint32_t>(menu_keys_);
     for (int i = 0; i < 4; ++i)
         out[PriceWatch::notes_size + i] = static_cast<uint8_t>(n >> (8 * i));
 }
 
-void Computers::read_notes(const uint8_t* in) {
+void Computers::read_notes(const uint8_t* in, const uint8_t* deals) {
+    static_cast<void>(deals);
     prices_.read_notes(in);
     uint32_t n = 0;
     for (int i = 0; i < 4; ++i)

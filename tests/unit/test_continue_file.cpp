@@ -71,7 +71,8 @@ class ContinueFileTest : public BoardTest {
 TEST_F(ContinueFileTest, GoesOnWithEverythingItKept) {
     SpillerSlag[2] = Spillerslag::maskin;
     const Bytes file = good();
-    ASSERT_EQ(file.size(), 10843u + 63u + players::Computers::notes_size); // no history
+    ASSERT_EQ(file.size(), 10843u + 63u + players::Computers::notes_size +
+                               players::Computers::deal_notes_size); // no history
     const Bytes blocks = saved_game_bytes(12);
     EXPECT_TRUE(std::equal(blocks.begin(), blocks.end(), file.begin()));
     EXPECT_EQ(std::string(file.begin() + port_at, file.begin() + port_at + 8), "BRAKVIKP");
@@ -143,7 +144,7 @@ TEST_F(ContinueFileTest, BadFilesAreRefusedWithTheirReason) {
         {"another signature", [](Bytes& f) { f[port_at] = 'X'; }, false, "not a kept game"},
         {"a flipped bit", [](Bytes& f) { f[600] ^= 4; }, false, "wrong checksum"},
         {"a flipped checksum", [](Bytes& f) { f.back() ^= 1; }, false, "wrong checksum"},
-        {"a newer version", [](Bytes& f) { f[port_at + 8] = 3; }, true, "version 3"},
+        {"a newer version", [](Bytes& f) { f[port_at + 8] = 4; }, true, "version 4"},
         {"seven players", [](Bytes& f) { f[0] = 7; }, true, "values out of range"},
         {"one player", [](Bytes& f) { f[0] = 1; }, true, "values out of range"},
         {"the turn beyond the players", [](Bytes& f) { f[3145] = 3; }, true,
@@ -155,7 +156,7 @@ TEST_F(ContinueFileTest, BadFilesAreRefusedWithTheirReason) {
          "values out of range"},
         {"nowhere in the throw", [](Bytes& f) { f[port_at + 10] = 2; }, true,
          "values out of range"},
-        {"a player of an unknown kind", [](Bytes& f) { f[port_at + 12] = 2; }, true,
+        {"a player of an unknown kind", [](Bytes& f) { f[port_at + 12] = 5; }, true,
          "values out of range"},
         {"a die of 7", [](Bytes& f) { f[port_at + 25] = 7; }, true, "values out of range"},
         {"players still in miscounted", [](Bytes& f) { f[port_at + 21] = 2; }, true,

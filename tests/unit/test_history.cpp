@@ -205,13 +205,26 @@ TEST_F(HistoryFileTest, TheHistoryGoesOnWithTheKeptGame) {
     EXPECT_EQ(out.port->history, history);
 }
 
-TEST_F(HistoryFileTest, AFileOfTheFirstVersionGoesOnWithAnEmptyHistory) {
-    Bytes f = file({});
-    f.erase(f.begin() + count_at, f.begin() + count_at + 2); // version 1 had no count
-    f[saved_game_size + 8] = 1;
-    fix_crc(f);
+TEST_F(HistoryFileTest, FilesOfEarlierVersionsGoOnWithWhatTheyHad) {
+    constexpr std::size_t deals = players::Computers::deal_notes_size;
+    const std::vector<Hendelse> two = {lines[0].h, lines[3].h};
+    Bytes v2 = file(two);
+    v2.erase(v2.end() - 4 - deals, v2.end() - 4); // version 2 had no memory of deals
+    v2[saved_game_size + 8] = 2;
+    fix_crc(v2);
     app::ContinueFile out;
-    ASSERT_EQ(app::read_continue_file(f, true, out), "");
+    ASSERT_EQ(app::read_continue_file(v2, true, out), "");
+    ASSERT_TRUE(out.port);
+    EXPECT_EQ(out.port->history.size(), 2u);
+    EXPECT_TRUE(std::all_of(out.port->deals.begin(), out.port->deals.end(),
+                            [](uint8_t b) { return b == 0; }));
+
+    Bytes v1 = file({});
+    v1.erase(v1.end() - 4 - deals, v1.end() - 4);
+    v1.erase(v1.begin() + count_at, v1.begin() + count_at + 2); // version 1 had no count
+    v1[saved_game_size + 8] = 1;
+    fix_crc(v1);
+    ASSERT_EQ(app::read_continue_file(v1, true, out), "");
     ASSERT_TRUE(out.port);
     EXPECT_TRUE(out.port->history.empty());
 }

@@ -83,7 +83,7 @@ kept=$XDG_STATE_HOME/brakvik/continue.sav
 f1s=$(grep -o '<F1>' played.keys | wc -l)
 ((f1s == 1)) && pass "the recording holds the one F1 the game read" ||
   fail "the recording holds $f1s F1s: $(cat played.keys)"
-head -n 1 played.keys | grep -qx '# brakvik keys seed=1 comfort' &&
+head -n 1 played.keys | grep -qx '# brakvik keys seed=1 comfort levels' &&
   pass "the recording says it was played with a player's comforts" ||
   fail "the recording's first line: $(head -n 1 played.keys)"
 echo "fresh throw test: all passed"
