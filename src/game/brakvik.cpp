@@ -425,6 +425,18 @@ void spill(std::FILE* font, Start hvor) {
         runde();
 }
 
+void spill_videre(Start hvor) {
+    spilleskjerm();
+    if (hvor == Start::meny) {
+        Allerede = 1;
+        aksjekurser(0);
+        behandle_rute();
+        meny();
+    }
+    for (;;)
+        runde();
+}
+
 void aapning(std::FILE* font) {
     // 2. Limits and names, until at least two players.
     while (AntSpillere < 2) {

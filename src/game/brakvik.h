@@ -66,6 +66,10 @@ enum class Start { ny, runde, meny };
 // cycle; a game going on skips the opening and rebuilds only what it derives (hats, font,
 // play screen).
 [[noreturn]] void spill(std::FILE* font, Start hvor = Start::ny);
+// The turn cycle of a game already in the state whose derived parts (hats, font) are in
+// place, on a machine of its own: the play screen set up, then as spill. For a computer
+// player's look-ahead, which plays futures out from the game as it stands.
+[[noreturn]] void spill_videre(Start hvor);
 // The opening: entry, start player, hats, font, play screen, stock names, first interest.
 void aapning(std::FILE* font);
 // One pass of the turn cycle: one throw, from the history to the end of the player's menu.

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "brakvik.h"
+#include "players/lookahead.h"
+#include "players/screen_places.h"
 #include "players/screen_text.h"
 #include "players/whose_key.h"
 
@@ -35,6 +37,12 @@ bool is_computer(int p) {
 
 // A throw's menu keys are bounded: past this the computer ends its throw.
 constexpr int menu_key_limit = 40;
+// So are a hard computer's look-aheads in a throw: past this it plays as the normal one.
+constexpr int lookahead_limit = 4;
+
+bool nothing_deal(const Avtale& d) {
+    return d.GateNr1 == 0 && d.GateNr2 == 0 && d.Cash1 == 0 && d.Cash2 == 0;
+}
 
 } // namespace
 
@@ -43,16 +51,19 @@ bool Computers::computers_turn(const pc::Machine& m) {
     const Waiting w = whose_key(m);
     if (w.who == Waiting::Who::player && is_computer(w.player)) return true;
     // At the exchange's question a computer on either side of the deal answers for its side,
-    // also where the rule names a person: its own form (which it fills in only to leave it by
-    // a deal of nothing), and a deal between two others that a person typed.
-    return exchange_question(m) && (is_computer(Forslag.Spiller1) || is_computer(Forslag.Spiller2));
+    // also where the rule names a person: its own form left by a deal of nothing, and a deal
+    // between two others that a person typed. A person answers a computer's offer to him.
+    if (!exchange_question(m)) return false;
+    if (is_computer(SpillerNr) && !is_computer(exchange_counterpart()) && !nothing_deal(Forslag))
+        return false;
+    return is_computer(Forslag.Spiller1) || is_computer(Forslag.Spiller2);
 }
 
 int Computers::computer_at_play(const pc::Machine& m) {
     if (!Spillere || AntSpillere < 2) return -1;
     const Waiting w = whose_key(m);
     if (w.who == Waiting::Who::player && is_computer(w.player)) return w.player;
-    if (exchange_question(m)) {
+    if (exchange_question(m) && computers_turn(m)) {
         if (is_computer(Forslag.Spiller2)) return Forslag.Spiller2;
         if (is_computer(Forslag.Spiller1)) return Forslag.Spiller1;
     }
@@ -70,9 +81,95 @@ void Computers::type_number(int32_t n) {
     pending_.push_back(ascii('\r'));
 }
 
+void Computers::play_future(int p, const Plan& first, const PriceWatch& prices) {
+    future_ = true;
+    forced_player_ = p;
+    if (p >= 0) forced_ = first;
+    prices_ = prices;
+}
+
+Plan Computers::plan_for(int p, Level level) {
+    if (future_) {
+        if (p == forced_player_ && forced_) {
+            const Plan first = *forced_;
+            forced_.reset();
+            return first;
+        }
+        return next_plan(p, prices_, Level::normal);
+    }
+    if (level != Level::hard) return next_plan(p, prices_, level);
+    std::vector<Plan> candidates = hard_candidates(p, prices_);
+    if (candidates.size() < 2 || lookaheads_ >= lookahead_limit) return candidates.front();
+    ++lookaheads_;
+    const std::vector<int64_t> scores = score_candidates(p, candidates, prices_);
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < scores.size(); ++i)
+        if (scores[i] > scores[best]) best = i;
+    return candidates[best];
+}
+
+pc::Key Computers::next_pending() {
+    const pc::Key k = pending_.front();
+    pending_.pop_front();
+    return k;
+}
+
+bool Computers::answers_yes(int p) {
+    const Avtale& d = Forslag;
+    if (nothing_deal(d)) return true;
+    // Its own offer, as it typed it.
+    if (offer_ && d.Spiller1 == offer_->Spiller1 && d.Spiller2 == offer_->Spiller2 &&
+        d.GateNr2 == offer_->GateNr2 && d.Cash1 == offer_->Cash1 && p == offer_->Spiller1)
+        return true;
+    const Level level = future_ ? Level::normal : level_of(p);
+    if (level == Level::hard) return accepts(d, p, Level::normal) && lookahead_accepts(p, prices_);
+    return accepts(d, p, level);
+}
+
+// The exchange form in the computer's own turn, in the fields' order (column 57, rows 4 to
+// 10): its offer, or (after the offer was refused and the form began again, or when it is
+// not there by its own wish) a deal of nothing with the next player, which leads out of it.
+std::optional<pc::Key> Computers::exchange_form_key(const pc::Machine& m) {
+    if (!shows(m, exchange_title_col, exchange_title_row, "EXCHANGE") ||
+        m.vga.cursor_col() != exchange_field_col - 1)
+        return std::nullopt;
+    const int row = m.vga.cursor_row() + 1;
+    const int me = SpillerNr;
+    if (offer_ && offer_asked_ && row == exchange_first_row) {
+        refused_[me] = offer_;
+        offer_.reset();
+        offer_asked_ = false;
+    }
+    if (offer_) {
+        const Avtale& d = *offer_;
+        const int32_t fields[7] = {d.Spiller1, d.GateNr1, d.Cash1, 0, d.Spiller2, d.GateNr2, d.Cash2};
+        const int i = row - exchange_first_row;
+        type_number(i >= 0 && i < 7 ? fields[i] : 0);
+        // Its last field: the question comes next, and the form again only if it is refused.
+        if (i == 6) offer_asked_ = true;
+    } else {
+        type_number(row == exchange_first_row ? me
+                    : row == exchange_first_row + 4 ? (me + 1) % AntSpillere
+                                                    : 0);
+    }
+    return next_pending();
+}
+
 pc::Key Computers::menu_key(int p) {
     if (++menu_keys_ > menu_key_limit) return fkey(1);
-    plan_ = next_plan(p, prices_);
+    const Level level = future_ ? Level::normal : level_of(p);
+    // An offer made and answered: the form has gone.
+    offer_.reset();
+    offer_asked_ = false;
+    if (!future_ && !proposed_ && (level == Level::normal || level == Level::hard)) {
+        const Avtale* refused = refused_[p] ? &*refused_[p] : nullptr;
+        if (std::optional<Avtale> d = proposal(p, refused)) {
+            proposed_ = true;
+            offer_ = d;
+            return fkey(6);
+        }
+    }
+    plan_ = plan_for(p, level);
     switch (plan_.act) {
     case Plan::Act::buy_square:
         return fkey(2);
@@ -93,6 +190,18 @@ pc::Key Computers::menu_key(int p) {
 
 void Computers::write_notes(uint8_t* out, uint8_t* deals) const {
     std::fill_n(deals, deal_notes_size, uint8_t{0});
+    for (int p = 0; p < 6; ++p) {
+        uint8_t* d = deals + 8 * p;
+        if (const std::optional<Avtale>& r = refused_[p]) {
+            d[0] = 1;
+            d[1] = static_cast<uint8_t>(r->Spiller2);
+            d[2] = static_cast<uint8_t>(r->GateNr2);
+            const auto cash = static_cast<uint32_t>(r->Cash1);
+            for (int i = 0; i < 4; ++i)
+                d[4 + i] = static_cast<uint8_t>(cash >> (8 * i));
+        }
+    }
+    deals[3] = proposed_ ? 1 : 0;
     prices_.write_notes(out);
     const auto n = static_cast<uint32_t>(menu_keys_);
     for (int i = 0; i < 4; ++i)
@@ -100,7 +209,20 @@ void Computers::write_notes(uint8_t* out, uint8_t* deals) const {
 }
 
 void Computers::read_notes(const uint8_t* in, const uint8_t* deals) {
-    static_cast<void>(deals);
+    // Only a deal that could have been offered is remembered; anything else is forgotten.
+    for (int p = 0; p < 6; ++p) {
+        const uint8_t* d = deals + 8 * p;
+        refused_[p].reset();
+        if (d[0] != 1 || d[1] >= 6 || d[1] == p || d[2] < 1 || d[2] > 40) continue;
+        uint32_t cash = 0;
+        for (int i = 0; i < 4; ++i)
+            cash |= static_cast<uint32_t>(d[4 + i]) << (8 * i);
+        if (cash > static_cast<uint32_t>(INT32_MAX)) continue;
+        refused_[p] = Avtale{p, 0, static_cast<int32_t>(cash), d[1], d[2], 0};
+    }
+    proposed_ = deals[3] == 1;
+    offer_.reset();
+    offer_asked_ = false;
     prices_.read_notes(in);
     uint32_t n = 0;
     for (int i = 0; i < 4; ++i)
@@ -117,7 +239,11 @@ std::optional<pc::Key> Computers::key_for(pc::Machine& m, bool free) {
         std::array<float, PriceWatch::types> now{};
         for (int t = 0; t < PriceWatch::types; ++t)
             now[t] = Aksjer[t].KPris;
-        if (prices_.look(now)) menu_keys_ = 0;
+        if (prices_.look(now)) {
+            menu_keys_ = 0;
+            lookaheads_ = 0;
+            proposed_ = false;
+        }
     }
     if (!free || !computers_turn(m)) return std::nullopt;
 
@@ -128,19 +254,26 @@ std::optional<pc::Key> Computers::key_for(pc::Machine& m, bool free) {
     }
 
     if (exchange_question(m)) {
-        const bool yes = (!is_computer(Forslag.Spiller1) || accepts(Forslag, Forslag.Spiller1)) &&
-                         (!is_computer(Forslag.Spiller2) || accepts(Forslag, Forslag.Spiller2));
+        const bool yes = (!is_computer(Forslag.Spiller1) || answers_yes(Forslag.Spiller1)) &&
+                         (!is_computer(Forslag.Spiller2) || answers_yes(Forslag.Spiller2));
         return ascii(yes ? 'Y' : 'N');
     }
 
     // A number field of the bank: its prompt, and the cursor at the field's start.
     Field field = Field::none;
-    const bool buying = shows(m, 42, 5, "What type are you bying");
-    const bool selling = shows(m, 42, 5, "What type are you selling");
-    if ((buying || selling) && cursor_at(m, 73, 5)) field = Field::share_type;
-    if ((buying || selling) && cursor_at(m, 73, 6)) field = Field::share_count;
-    if (shows(m, 42, 5, "How much do you want:") && cursor_at(m, 63, 5)) field = Field::borrow;
-    if (shows(m, 42, 5, "How much are you paying:") && cursor_at(m, 66, 5)) field = Field::pay_back;
+    const auto prompt = [&m](const char* text) {
+        return shows(m, bank_prompt_col, bank_prompt_row, text);
+    };
+    const bool buying = prompt("What type are you bying");
+    const bool selling = prompt("What type are you selling");
+    if ((buying || selling) && cursor_at(m, share_type_col, share_type_row))
+        field = Field::share_type;
+    if ((buying || selling) && cursor_at(m, share_count_col, share_count_row))
+        field = Field::share_count;
+    if (prompt("How much do you want:") && cursor_at(m, borrow_col, borrow_row))
+        field = Field::borrow;
+    if (prompt("How much are you paying:") && cursor_at(m, pay_back_col, pay_back_row))
+        field = Field::pay_back;
     if (field != Field::none) {
         // The same field again: the number was refused. 0 is taken by every field but the
         // pay-back with a loan below zero, which Esc leaves.
@@ -171,18 +304,10 @@ std::optional<pc::Key> Computers::key_for(pc::Machine& m, bool free) {
     }
     last_field_ = Field::none;
 
-    // The exchange form in its own turn (it never asks for it): a deal of nothing with the
-    // next player, which it then takes, leads out of it.
-    if (shows(m, 45, 2, "EXCHANGE") && m.vga.cursor_col() == 56) {
-        const int row = m.vga.cursor_row() + 1;
-        const int me = SpillerNr;
-        type_number(row == 4 ? me : row == 8 ? (me + 1) % AntSpillere : 0);
-        const pc::Key k = pending_.front();
-        pending_.pop_front();
-        return k;
-    }
+    if (std::optional<pc::Key> k = exchange_form_key(m)) return k;
 
-    if (shows(m, 42, 8, "Return         R") && cursor_at(m, 58, 8)) {
+    if (shows(m, bank_choices_col, bank_choices_row, "Return         R") &&
+        cursor_at(m, bank_choice_col, bank_choice_row)) {
         switch (plan_.act) {
         case Plan::Act::borrow:
             return ascii('L');
@@ -199,7 +324,7 @@ std::optional<pc::Key> Computers::key_for(pc::Machine& m, bool free) {
     // The bank's messages after a purchase or a sale wait for a key.
     if (buying || selling) return ascii(' ');
     // The second menu bar (never asked for): back to the first.
-    if (shows(m, 1, 50, "F1 Return")) return fkey(1);
+    if (shows(m, second_menu_col, second_menu_row, "F1 Return")) return fkey(1);
     return menu_key(SpillerNr);
 }
 

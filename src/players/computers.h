@@ -30,6 +30,11 @@ class Computers : public pc::KeySource {
     int playing_computer(const pc::Machine& m) const override { return computer_at_play(m); }
     const PriceWatch& prices() const { return prices_; }
 
+    // For a look-ahead's future (lookahead.h): every player plays as the normal computer,
+    // none looks ahead or proposes, and player `p`'s first act at his menu is `first` (none
+    // when p is -1); the notes on the prices are the ones the game has.
+    void play_future(int p, const Plan& first, const PriceWatch& prices);
+
     // What the computers carry from throw to throw (their notes on the prices, the menu keys
     // of the throw under way), for a game kept at a throw's start or at a menu and continued.
     static constexpr std::size_t notes_size = PriceWatch::notes_size + 4;
@@ -43,7 +48,11 @@ class Computers : public pc::KeySource {
     enum class Field { none, share_type, share_count, borrow, pay_back };
 
     pc::Key menu_key(int p);
+    Plan plan_for(int p, Level level);
     void type_number(int32_t n);
+    pc::Key next_pending();
+    std::optional<pc::Key> exchange_form_key(const pc::Machine& m);
+    bool answers_yes(int p);
 
     PriceWatch prices_;
     std::deque<pc::Key> pending_; // the rest of a number being typed
@@ -51,6 +60,17 @@ class Computers : public pc::KeySource {
     Field last_field_ = Field::none;
     int field_repeats_ = 0;
     int menu_keys_ = 0; // menu keys in this throw: a bound against going round in circles
+    int lookaheads_ = 0; // a hard computer's look-aheads in this throw (bounded)
+
+    // A proposal: at most one a throw; the deal on the form while it is typed and asked.
+    bool proposed_ = false;
+    std::optional<Avtale> offer_;
+    bool offer_asked_ = false;
+    std::optional<Avtale> refused_[6]; // each computer's last refused proposal
+
+    bool future_ = false; // playing a look-ahead's future
+    int forced_player_ = -1;
+    std::optional<Plan> forced_;
 };
 
 } // namespace players

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 
 #include "brakvik.h"
 
@@ -303,6 +304,226 @@ bool accepts(const Avtale& d, int p) {
         if (completes(other, given, got)) gain -= group_bonus(given); // one made for him
     }
     return gain > 0;
+}
+
+// The levels. Easy plays plainly: whatever square it can pay for in cash, houses only with
+// money to spare, out of jail at once, and no bank at all, so that its loan grows as it does
+// for a new player who leaves it be. Normal is the classic player mended where the arena showed it weak: a lighter reserve
+// (a shortfall only becomes a loan and its fee), loans up to what its holdings' mortgage
+// values carry to buy into and make whole groups, a jail rule that weighs the squares in
+// reach, and share loans only where a fall cannot bring it near the lower limit.
+namespace {
+
+
+int64_t light_reserve(int p) {
+    int64_t worst = 0;
+    for (int g = 1; g <= 40; ++g)
+        if (GateInfo[g].Spiller != p && active(GateInfo[g].Spiller))
+            worst = std::max(worst, rent_now(g));
+    const spiller& S = Spillere[p];
+    const int64_t gross = std::max<int64_t>(0, int64_t{S.Resultat} + S.Laan);
+    return std::clamp<int64_t>(worst / 4 + gross / 50, 3000, 25000);
+}
+
+// What p's holdings carry as loans: the squares' mortgage values, half the buildings.
+int64_t mortgage_value(int p) {
+    int64_t v = 0;
+    for (int g = 1; g <= 40; ++g)
+        if (GateInfo[g].Spiller == p)
+            v += GateInfo[g].Pans + int64_t{GateInfo[g].Hus + GateInfo[g].Hotell} * GateInfo[g].Hutell / 2;
+    return v;
+}
+
+int64_t above_limit(int p) {
+    return int64_t{Spillere[p].Resultat} - NGrense;
+}
+
+bool may_borrow_normal(int p, int64_t amount) {
+    if (above_limit(p) < 250000) return false;
+    return Spillere[p].Laan + amount <= 60000 + mortgage_value(p);
+}
+
+// Out of jail when the squares a throw from it reaches hold more to buy than rent to pay.
+bool leave_jail(int p) {
+    int64_t rent = 0, to_buy = 0; // in 36ths
+    for (int d = 2; d <= 12; ++d) {
+        const int ways = 6 - std::abs(7 - d);
+        const int g = 11 + d;
+        const int owner = GateInfo[g].Spiller;
+        if (owner >= 0 && owner != p && active(owner)) rent += ways * rent_now(g);
+        else if (buyable(g) && owner == -1)
+            to_buy += ways * (others_in_group(g, p) ? price(g) / 4 : price(g));
+    }
+    return to_buy / 5 > rent;
+}
+
+bool holds_shares(int p, int& type) {
+    for (int t = 0; t < PriceWatch::types; ++t)
+        if (Spillere[p].Aksjer[t] > 0) {
+            type = t;
+            return true;
+        }
+    return false;
+}
+
+constexpr int64_t easy_house_spare = 30000;
+
+Plan easy_plan(int p) {
+    const spiller& S = Spillere[p];
+    const int64_t cash = S.Cash;
+    if (S.F != 0 && cash >= jail_fee) return Plan{Plan::Act::pay_jail};
+    const int square = S.NPos;
+    if (S.F == 0 && buyable(square) && GateInfo[square].Spiller == -1 && cash >= price(square))
+        return Plan{Plan::Act::buy_square};
+    if (may_build(p, square) && GateInfo[square].Hotell == 0 &&
+        cash >= GateInfo[square].Hutell + easy_house_spare)
+        return Plan{Plan::Act::build};
+    return Plan{};
+}
+
+Plan normal_plan(int p, const PriceWatch& w) {
+    const spiller& S = Spillere[p];
+    const int64_t keep = light_reserve(p);
+    const int64_t cash = S.Cash;
+    Plan plan;
+
+    // Near the lower limit shares are a risk it does not run.
+    int held = 0;
+    if (above_limit(p) < 300000 && S.Laan > 0 && holds_shares(p, held))
+        return Plan{Plan::Act::sell_shares, 0, held, S.Aksjer[held]};
+    if (share_sale(p, w, plan)) return plan;
+
+    if (S.F != 0 && leave_jail(p) && cash >= jail_fee + keep) return Plan{Plan::Act::pay_jail};
+
+    const int square = S.NPos;
+    if (S.F == 0 && buyable(square) && GateInfo[square].Spiller == -1) {
+        const int64_t cost = price(square);
+        const bool for_group = !others_in_group(square, p);
+        bool blocks = false;
+        for (int q = 0; q < AntSpillere; ++q)
+            blocks = blocks || (q != p && active(q) && completes(q, square, 0));
+        const bool makes_whole = completes(p, square, 0);
+        if (cash - cost >= keep) return Plan{Plan::Act::buy_square};
+        if ((makes_whole || blocks || for_group) && may_borrow_normal(p, cost + keep - cash))
+            return borrow(cost + keep - cash);
+        if ((for_group || blocks) && cash >= cost) return Plan{Plan::Act::buy_square};
+    }
+
+    if (may_build(p, square) && GateInfo[square].Hotell == 0 && building_pays(p, square)) {
+        const int64_t cost = GateInfo[square].Hutell;
+        if (cash - cost >= keep) return Plan{Plan::Act::build};
+        if (may_borrow_normal(p, cost + keep - cash)) return borrow(cost + keep - cash);
+    }
+
+    // Stocks seen climbing: spare cash, and a loan only far above the lower limit and
+    // never more than half the distance to it beyond a wide margin.
+    int64_t spare = cash - keep;
+    int32_t best_other = INT32_MIN;
+    for (int q = 0; q < AntSpillere; ++q)
+        if (q != p && active(q)) best_other = std::max(best_other, Spillere[q].Resultat);
+    const int64_t loan_room = std::min<int64_t>(share_loan_cap, (above_limit(p) - 600000) / 2);
+    if (int64_t{best_other} > int64_t{S.Resultat} + share_loan_lead && loan_room > 0)
+        spare += std::max<int64_t>(0, loan_room - std::max<int64_t>(0, S.Laan - 50000));
+    if (share_purchase(p, w, spare, plan)) {
+        aksjer a = Aksjer[plan.type];
+        const int64_t cost = a.pris(plan.count);
+        if (cost > cash - keep) return borrow(cost - cash + keep);
+        return plan;
+    }
+
+    if (S.Laan > 0 && cash - keep >= 1000)
+        return Plan{Plan::Act::pay_back,
+                    static_cast<int32_t>(std::min<int64_t>(cash - keep, S.Laan)), 0, 0};
+    return Plan{};
+}
+
+} // namespace
+
+Level level_of(int p) {
+    if (p < 0 || p >= 6) return Level::classic;
+    switch (SpillerSlag[p]) {
+    case Spillerslag::lett:
+        return Level::easy;
+    case Spillerslag::middels:
+        return Level::normal;
+    case Spillerslag::sterk:
+        return Level::hard;
+    case Spillerslag::person:
+    case Spillerslag::maskin:
+        break;
+    }
+    return Level::classic;
+}
+
+Plan next_plan(int p, const PriceWatch& w, Level level) {
+    switch (level) {
+    case Level::classic:
+        return next_plan(p, w);
+    case Level::easy:
+        return easy_plan(p);
+    case Level::normal:
+    case Level::hard:
+        break;
+    }
+    return normal_plan(p, w);
+}
+
+bool accepts(const Avtale& d, int p, Level level) {
+    if (level != Level::easy) return accepts(d, p);
+    // Easy counts squares at their price and money, and no more.
+    if (d.GateNr1 == 0 && d.GateNr2 == 0 && d.Cash1 == 0 && d.Cash2 == 0) return true;
+    const bool first = d.Spiller1 == p;
+    const int given = first ? d.GateNr1 : d.GateNr2;
+    const int got = first ? d.GateNr2 : d.GateNr1;
+    int64_t gain = first ? int64_t{d.Cash2} - d.Cash1 : int64_t{d.Cash1} - d.Cash2;
+    if (got != 0) gain += book_value(got);
+    if (given != 0) gain -= book_value(given);
+    return gain > 0;
+}
+
+std::vector<Plan> hard_candidates(int p, const PriceWatch& w) {
+    std::vector<Plan> out = {normal_plan(p, w)};
+    const auto add = [&out](const Plan& c) {
+        for (const Plan& o : out)
+            if (o.act == c.act) return;
+        out.push_back(c);
+    };
+    const spiller& S = Spillere[p];
+    const int square = S.NPos;
+    const int64_t cash = S.Cash;
+    if (S.F == 0 && buyable(square) && GateInfo[square].Spiller == -1) {
+        const int64_t cost = price(square);
+        if (cash >= cost) add(Plan{Plan::Act::buy_square});
+        else if (const int64_t need = cost - cash + light_reserve(p); may_borrow_normal(p, need))
+            add(borrow(need));
+    }
+    if (may_build(p, square) && GateInfo[square].Hotell == 0 && cash >= GateInfo[square].Hutell)
+        add(Plan{Plan::Act::build});
+    if (S.F != 0 && cash >= jail_fee) add(Plan{Plan::Act::pay_jail});
+    add(Plan{});
+    return out;
+}
+
+std::optional<Avtale> proposal(int p, const Avtale* refused) {
+    if (!active(p)) return std::nullopt;
+    const int64_t cash = Spillere[p].Cash;
+    const int64_t keep = light_reserve(p);
+    for (int s = 1; s <= 40; ++s) {
+        const gate& G = GateInfo[s];
+        const int q = G.Spiller;
+        if (NrType[s] != 1 || q < 0 || q == p || !active(q) || G.Hus != 0 || G.Hotell != 0)
+            continue;
+        if (!completes(p, s, 0)) continue;
+        const int64_t bonus = group_bonus(s);
+        const int64_t most = book_value(s) + bonus * 3 / 4;
+        int64_t offer = book_value(s) + bonus / 3;
+        if (refused && refused->Spiller2 == q && refused->GateNr2 == s)
+            offer = std::max<int64_t>(offer, (int64_t{refused->Cash1} * 5 / 4 + 999) / 1000 * 1000);
+        offer = (offer + 999) / 1000 * 1000;
+        if (offer > most || offer > cash - keep) continue;
+        return Avtale{p, 0, static_cast<int32_t>(offer), q, s, 0};
+    }
+    return std::nullopt;
 }
 
 } // namespace players

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "marked.h"
 #include "players/price_watch.h"
@@ -20,8 +22,16 @@ struct Plan {
     int count = 0;      // shares: how many
 };
 
-// What player p does next at his menu (he stands on his NPos).
+// How a computer plays: the one of games before the levels, or a level chosen at the entry.
+enum class Level { classic, easy, normal, hard };
+// Player p's level (classic for a person, who has none).
+Level level_of(int p);
+
+// What player p does next at his menu (he stands on his NPos): the classic computer's
+// choice, and a level's. The hard level's own choice is a look-ahead's (lookahead.h); this
+// gives it the normal one's as its first candidate.
 Plan next_plan(int p, const PriceWatch& prices);
+Plan next_plan(int p, const PriceWatch& prices, Level level);
 
 // Cash p keeps in hand for rent and tax before he spends or pays back.
 int32_t reserve(int p);
@@ -33,5 +43,16 @@ bool building_pays(int p, int square);
 // Whether p, one side of the deal, is better off with it (a deal that changes nothing is
 // taken, so that no one is kept in the form).
 bool accepts(const Avtale& deal, int p);
+bool accepts(const Avtale& deal, int p, Level level);
+
+// The hard computer's candidates at its menu: the normal computer's choice first, then what
+// else it could do here (end the throw, buy the square, build on it, pay out of jail).
+std::vector<Plan> hard_candidates(int p, const PriceWatch& prices);
+
+// A deal p offers at his menu: a street that makes a group whole for him, from the player
+// who holds it, for money, at a price fair by p's own valuation and within his means. The
+// offer after a refusal is the refused one raised by a quarter (so never the same deal twice
+// in a row), up to what the street is worth to him; nothing when no deal is worth offering.
+std::optional<Avtale> proposal(int p, const Avtale* refused);
 
 } // namespace players

@@ -1,0 +1,242 @@
+// Each future is the real game run on a second machine, bound in the first one's place for
+// the while: the game state put back from the snapshot, the game's hooks set aside (nothing
+// of a future is kept, recorded or told), and the turn cycle entered at the menu it waits at.
+// A future ends after its throws (a hook at the top of each pass), at the game's end, or at a
+// bound on its keys; the machine is then given back and the state restored.
+#include "players/lookahead.h"
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <optional>
+
+#include "brakvik.h"
+#include "marked.h"
+#include "pc/dos.h"
+#include "pc/frontend.h"
+#include "pc/machine.h"
+#include "players/computers.h"
+#include "players/snapshot.h"
+
+namespace players {
+
+namespace {
+
+LookaheadBudget budget;
+uint64_t throws_played = 0;
+
+// A future's end: the throws are played, or the keys ran past their bound.
+struct FutureEnd {};
+
+constexpr int64_t decided = 100'000'000; // a future where the game was won or lost
+constexpr uint64_t keys_per_throw_bound = 400;
+
+// Nothing is shown, no one types, time passes as it is asked to.
+class NoFrontend : public pc::Frontend {
+  public:
+    void present(pc::Machine&) override {}
+    void wait(pc::Machine&, int timeout_ms) override {
+        if (timeout_ms < 0) throw FutureEnd{}; // a wait for a person: none comes here
+        now_ += static_cast<uint64_t>(timeout_ms);
+    }
+    uint64_t now_ms() override { return now_; }
+    void stdout_text(const char*, std::size_t) override {}
+
+  private:
+    uint64_t now_ = 0;
+};
+
+// Every player's keys in a future: the normal computer's, the first act of player p forced;
+// any page that waits for anyone gets Space.
+class FutureHands : public pc::KeySource {
+  public:
+    FutureHands(int p, const Plan* first, const PriceWatch& prices, uint64_t key_bound)
+        : key_bound_(key_bound) {
+        computers_.play_future(first ? p : -1, first ? *first : Plan{}, prices);
+    }
+    std::optional<pc::Key> key_for(pc::Machine& m, bool free) override {
+        if (++keys_ > key_bound_) throw FutureEnd{};
+        if (std::optional<pc::Key> k = computers_.key_for(m, free)) return k;
+        return pc::Key{' ', 57};
+    }
+    bool holds_keyboard(const pc::Machine&) const override { return true; }
+
+  private:
+    Computers computers_;
+    uint64_t key_bound_;
+    uint64_t keys_ = 0;
+};
+
+// The game's hooks, set aside while a future is played and given back after.
+class HooksAside {
+  public:
+    HooksAside()
+        : runde_(std::move(runde_kroker)), meny_(std::move(meny_kroker)),
+          hendelse_(std::move(hendelse_kroker)), skjerm_(spilleskjerm_krok),
+          foer_(std::move(foer_hjelp_krok)), etter_(std::move(etter_hjelp_krok)),
+          inngang_(std::move(inngang_krok)), slutt_(std::move(slutt_krok)),
+          fri_(std::move(fri_tast_krok)) {
+        runde_kroker.clear();
+        meny_kroker.clear();
+        hendelse_kroker.clear();
+        spilleskjerm_krok = nullptr;
+        foer_hjelp_krok = nullptr;
+        etter_hjelp_krok = nullptr;
+        inngang_krok = nullptr;
+        slutt_krok = nullptr;
+        fri_tast_krok = nullptr;
+    }
+    ~HooksAside() {
+        runde_kroker = std::move(runde_);
+        meny_kroker = std::move(meny_);
+        hendelse_kroker = std::move(hendelse_);
+        spilleskjerm_krok = skjerm_;
+        foer_hjelp_krok = std::move(foer_);
+        etter_hjelp_krok = std::move(etter_);
+        inngang_krok = std::move(inngang_);
+        slutt_krok = std::move(slutt_);
+        fri_tast_krok = std::move(fri_);
+    }
+    HooksAside(const HooksAside&) = delete;
+    HooksAside& operator=(const HooksAside&) = delete;
+
+  private:
+    std::vector<std::function<void()>> runde_, meny_;
+    std::vector<std::function<void(const Hendelse&)>> hendelse_;
+    void (*skjerm_)();
+    std::function<std::optional<Start>()> foer_;
+    std::function<Start()> etter_;
+    std::function<void()> inngang_, slutt_;
+    std::function<void(int)> fri_;
+};
+
+bool active(int q) {
+    return q >= 0 && q < AntSpillere && Konk[q] == 0;
+}
+
+// Player p's standing at a future's end: his result against the best other's, or the game
+// decided for or against him.
+int64_t standing(int p, bool ended) {
+    if (ended) {
+        int winner = SpillerNr;
+        if (SpillereMed == 1)
+            for (int q = 0; q < AntSpillere; ++q)
+                if (Konk[q] == 0) winner = q;
+        return winner == p ? decided : -decided;
+    }
+    if (!active(p)) return -decided;
+    int64_t best_other = INT64_MIN;
+    for (int q = 0; q < AntSpillere; ++q)
+        if (q != p && active(q)) best_other = std::max<int64_t>(best_other, Spillere[q].Resultat);
+    if (best_other == INT64_MIN) return decided;
+    return int64_t{Spillere[p].Resultat} - best_other;
+}
+
+// One future from the snapshot: the first act forced, `seed` for its dice and cards.
+int64_t play_future(const Snapshot& from, int p, const Plan* first, const PriceWatch& prices,
+                    uint32_t seed, Start where) {
+    restore_snapshot(from);
+    for (int q = 0; q < 6; ++q)
+        if (q < AntSpillere) SpillerSlag[q] = Spillerslag::middels;
+    NoFrontend fe;
+    pc::Machine m(fe);
+    m.set_catching_up(true);
+    FutureHands hands(p, first, prices,
+                      keys_per_throw_bound * static_cast<uint64_t>(budget.throws + 1));
+    m.set_key_source(&hands);
+    m.rng.seed(seed);
+    int passes = 0;
+    runde_kroker = {[&passes] {
+        ++throws_played;
+        if (++passes > budget.throws) throw FutureEnd{};
+    }};
+    bool ended = false;
+    dos::bind(&m);
+    try {
+        spill_videre(where);
+    } catch (const FutureEnd&) {
+    } catch (const pc::ProgramExit&) {
+        ended = true;
+    }
+    runde_kroker.clear();
+    return standing(p, ended);
+}
+
+// Every candidate's mean standing over the same futures' seeds.
+// No candidates: one future each, nobody's first act forced.
+std::vector<int64_t> score(int p, const std::vector<Plan>& candidates, const PriceWatch& prices,
+                           Start where, const std::function<void()>& prepare) {
+    pc::Machine& outer = dos::machine();
+    const Snapshot now = take_snapshot();
+    std::vector<int64_t> means(candidates.size(), 0);
+    {
+        HooksAside aside;
+        Snapshot from = now;
+        if (prepare) {
+            prepare();
+            from = take_snapshot();
+        }
+        const uint64_t h = snapshot_hash(from);
+        const int n = std::max(1, budget.playouts);
+        const std::size_t futures = std::max<std::size_t>(1, candidates.size());
+        means.assign(futures, 0);
+        for (std::size_t c = 0; c < futures; ++c) {
+            int64_t sum = 0;
+            for (int i = 0; i < n; ++i) {
+                const auto seed = static_cast<uint32_t>((h >> 16) ^ (h << 5) ^
+                                                        (0x9E3779B9u * static_cast<uint32_t>(i + 1)));
+                sum += play_future(from, p, candidates.empty() ? nullptr : &candidates[c], prices,
+                                   seed, where);
+            }
+            means[c] = sum / n;
+        }
+        restore_snapshot(now);
+        dos::bind(&outer);
+    }
+    return means;
+}
+
+} // namespace
+
+void set_lookahead_budget(LookaheadBudget b) {
+    budget = b;
+}
+
+LookaheadBudget lookahead_budget() {
+    return budget;
+}
+
+uint64_t playout_throws() {
+    return throws_played;
+}
+
+std::vector<int64_t> score_candidates(int p, const std::vector<Plan>& candidates,
+                                      const PriceWatch& prices) {
+    return score(p, candidates, prices, Start::meny, nullptr);
+}
+
+bool lookahead_accepts(int p, const PriceWatch& prices) {
+    // The menu of the player whose form it is goes on, the deal done or not; his first act
+    // there is the normal computer's.
+    const Avtale d = Forslag;
+    const std::vector<int64_t> refused = score(p, {}, prices, Start::meny, nullptr);
+    const std::vector<int64_t> taken = score(p, {}, prices, Start::meny, [d] {
+        if (d.GateNr1 != 0) {
+            GateInfo[d.GateNr1].Spiller = static_cast<int16_t>(d.Spiller2);
+            GateInfo[d.GateNr1].Ut = d.Cash2;
+        }
+        if (d.GateNr2 != 0) {
+            GateInfo[d.GateNr2].Spiller = static_cast<int16_t>(d.Spiller1);
+            GateInfo[d.GateNr2].Ut = d.Cash1;
+        }
+        const auto moved = [](int32_t cash, int32_t out, int32_t in) {
+            const int64_t v = int64_t{cash} - out + in;
+            return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+        };
+        Spillere[d.Spiller1].Cash = moved(Spillere[d.Spiller1].Cash, d.Cash1, d.Cash2);
+        Spillere[d.Spiller2].Cash = moved(Spillere[d.Spiller2].Cash, d.Cash2, d.Cash1);
+    });
+    return taken[0] > refused[0];
+}
+
+} // namespace players
