@@ -18,7 +18,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 .PHONY: run test build build-tests build-asan test-release release install package \
-        deps deps-test bench clean soak fuzz web serve-web test-web
+        deps deps-test bench clean soak fuzz web serve-web test-web arena
 
 deps:
 	@scripts/install-deps build
@@ -79,6 +79,15 @@ bench: build-tests
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && [ "$${b##*/}" != room_load ] \
 	  && "$$b"; done; true
 	bench/room-load.sh $(BUILD)
+
+# The computer players' table: every level against the others and the baselines, 2 to 4
+# players, ARENA_GAMES games a pairing over JOBS processes; ARENA_ARGS for the script's others.
+ARENA_GAMES ?= 1000
+ARENA_ARGS ?=
+arena: deps-test
+	$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target brakvik_arena
+	bench/arena-table.py --build $(BUILD) --games $(ARENA_GAMES) -j $(JOBS) $(ARENA_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(RELEASE_TEST_BUILD) $(WEB_BUILD) $(WEB_SITE)

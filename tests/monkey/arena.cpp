@@ -1,10 +1,12 @@
-// The arena's hands: the opening typed from a list (help pages, limits, names, F2 for the
-// computers), then each throw's keys by the kind of the player whose turn it is; the
+// The arena's hands: the opening typed from a list (help pages, limits, names, F2, F3 or F4
+// for the computers), then each throw's keys by the kind of the player whose turn it is; the
 // computers type their own through the same seam as in the program.
 #include "arena.h"
 
+#include <chrono>
 #include <deque>
 #include <optional>
+#include <utility>
 
 #include "brakvik.h"
 #include "headless/headless_frontend.h"
@@ -28,6 +30,37 @@ pc::Key ascii(char c) {
     return pc::Key{static_cast<uint8_t>(c), 0};
 }
 
+bool is_level(Kind k) {
+    return k == Kind::easy || k == Kind::normal || k == Kind::hard;
+}
+
+// What the entry makes of each kind: a person's name, or a computer of this sort.
+Spillerslag entered_as(Kind k) {
+    switch (k) {
+    case Kind::computer:
+    case Kind::classic:
+        return Spillerslag::maskin;
+    case Kind::easy:
+        return Spillerslag::lett;
+    case Kind::normal:
+        return Spillerslag::middels;
+    case Kind::hard:
+        return Spillerslag::sterk;
+    case Kind::f1:
+    case Kind::greedy:
+    case Kind::monkey:
+        break;
+    }
+    return Spillerslag::person;
+}
+
+// Whether the entry offers the levels in a game of these seats.
+bool levels_for(const std::vector<Kind>& seats) {
+    for (Kind k : seats)
+        if (is_level(k) || k == Kind::classic) return true;
+    return false;
+}
+
 // The greedy player at his menu: the square he stands on if he can pay for it, else a
 // house on it, else the end of his throw. (At a message the function key serves as any
 // key, and the menu asks again.)
@@ -43,30 +76,59 @@ pc::Key greedy_key(int p) {
 
 class ArenaHands : public pc::KeySource {
   public:
-    ArenaHands(const std::vector<Kind>& seats, uint64_t seed) : seats_(seats), monkey_(seed) {
+    ArenaHands(const std::vector<Kind>& seats, uint64_t seed)
+        : seats_(seats), think_s_(seats.size(), 0.0), monkey_(seed) {
         monkey_.set_ahead_per_mille(0);
+        const bool levels = levels_for(seats);
         for (char c : std::string("  1000000\r-500000\r"))
-            opening_.push_back(ascii(c));
+            opening_.push_back({ascii(c), std::nullopt});
+        // Each name line's first key says whether the entry offers the levels as it is read:
+        // off for the older computer's F2 in a game with the levels, the game's own otherwise.
         for (std::size_t i = 0; i < seats.size(); ++i) {
-            if (seats[i] == Kind::computer) {
-                opening_.push_back(fkey(2));
+            switch (seats[i]) {
+            case Kind::computer:
+            case Kind::normal:
+                opening_.push_back({fkey(2), levels});
                 continue;
+            case Kind::classic:
+                opening_.push_back({fkey(2), false});
+                continue;
+            case Kind::easy:
+                opening_.push_back({fkey(3), levels});
+                continue;
+            case Kind::hard:
+                opening_.push_back({fkey(4), levels});
+                continue;
+            case Kind::f1:
+            case Kind::greedy:
+            case Kind::monkey:
+                break;
             }
             // A name of letters only: the kind's initial and the seat.
-            for (char c : std::string{kind_name(seats[i])[0], static_cast<char>('a' + i), 'x'})
-                opening_.push_back(ascii(c));
-            opening_.push_back(ascii('\r'));
+            const std::string name{kind_name(seats[i])[0], static_cast<char>('a' + i), 'x'};
+            for (std::size_t c = 0; c < name.size(); ++c)
+                opening_.push_back(
+                    {ascii(name[c]), c == 0 ? std::optional<bool>(levels) : std::nullopt});
+            opening_.push_back({ascii('\r'), std::nullopt});
         }
-        if (seats.size() < 6) opening_.push_back(ascii('\r'));
+        if (seats.size() < 6) opening_.push_back({ascii('\r'), levels});
     }
 
     std::optional<pc::Key> key_for(pc::Machine& m, bool free) override {
-        if (std::optional<pc::Key> k = computers_.key_for(m, free)) return k;
+        using Clock = std::chrono::steady_clock;
+        const int thinker = players::Computers::computer_at_play(m);
+        const auto start = Clock::now();
+        std::optional<pc::Key> k = computers_.key_for(m, free);
+        if (k && thinker >= 0 && thinker < static_cast<int>(think_s_.size()))
+            think_s_[static_cast<std::size_t>(thinker)] +=
+                std::chrono::duration<double>(Clock::now() - start).count();
+        if (k) return k;
         if (!free || computers_.holds_keyboard(m)) return std::nullopt;
         if (!opening_.empty()) {
-            const pc::Key k = opening_.front();
+            const auto [key, levels] = opening_.front();
             opening_.pop_front();
-            return k;
+            if (levels) m.set_computer_levels(*levels);
+            return key;
         }
         const int p = SpillerNr;
         const Kind kind = p >= 0 && p < static_cast<int>(seats_.size()) ? seats_[p] : Kind::f1;
@@ -79,12 +141,15 @@ class ArenaHands : public pc::KeySource {
     bool holds_keyboard(const pc::Machine& m) const override {
         return computers_.holds_keyboard(m);
     }
+    const std::vector<double>& think_s() const { return think_s_; }
 
   private:
     std::vector<Kind> seats_;
+    std::vector<double> think_s_;
     players::Computers computers_;
     KeyMonkey monkey_;
-    std::deque<pc::Key> opening_;
+    // A key, and whether the entry offers the levels from its read on (nothing: unchanged).
+    std::deque<std::pair<pc::Key, std::optional<bool>>> opening_;
 };
 
 // Nothing but the hands type: a wait for a person's key is a game that cannot go on.
@@ -97,14 +162,38 @@ struct Stop {};
 struct Fault {};
 
 ArenaGame* running = nullptr;
+pc::Machine* arena_machine = nullptr;
+const std::vector<Kind>* seated = nullptr;
 uint64_t throw_limit = 0;
 bool opened = false;
 
+// The entry made every seat what its kind types for.
+std::vector<std::string> check_entry() {
+    std::vector<std::string> out;
+    if (AntSpillere != static_cast<int>(seated->size()))
+        out.push_back("the entry made " + std::to_string(AntSpillere) + " players, not " +
+                      std::to_string(seated->size()));
+    for (std::size_t i = 0; i < seated->size() && i < 6; ++i)
+        if (SpillerSlag[i] != entered_as((*seated)[i]))
+            out.push_back("seat " + std::to_string(i + 1) + " (" + kind_name((*seated)[i]) +
+                          ") entered as kind " + std::to_string(static_cast<int>(SpillerSlag[i])));
+    return out;
+}
+
 void after_throw() {
-    if (opened)
+    // A turn cycle played on a machine of its own (a computer's look-ahead) is not the
+    // arena's game.
+    if (&dos::machine() != arena_machine) return;
+    if (opened) {
         ++running->throws;
-    else
+    } else {
         opened = true;
+        // A classic computer on the last of six lines left the levels off.
+        arena_machine->set_computer_levels(levels_for(*seated));
+        running->start = StartSpiller;
+        running->faults = check_entry();
+        if (!running->faults.empty()) throw Fault{};
+    }
     running->faults = check_invariants();
     if (!running->faults.empty()) throw Fault{};
     if (running->throws >= throw_limit) throw Stop{};
@@ -113,7 +202,8 @@ void after_throw() {
 } // namespace
 
 bool kind_from_name(const std::string& name, Kind& out) {
-    for (Kind k : {Kind::computer, Kind::f1, Kind::greedy, Kind::monkey})
+    for (Kind k : {Kind::computer, Kind::f1, Kind::greedy, Kind::monkey, Kind::easy, Kind::normal,
+                   Kind::hard, Kind::classic})
         if (name == kind_name(k)) {
             out = k;
             return true;
@@ -131,23 +221,57 @@ const char* kind_name(Kind k) {
         return "greedy";
     case Kind::monkey:
         return "monkey";
+    case Kind::easy:
+        return "easy";
+    case Kind::normal:
+        return "normal";
+    case Kind::hard:
+        return "hard";
+    case Kind::classic:
+        return "classic";
     }
     return "?";
+}
+
+const char* kind_names() {
+    return "cpu, f1, greedy, monkey, easy, normal, hard, classic";
+}
+
+std::string seats_refused(const std::vector<Kind>& seats) {
+    if (seats.size() < 2 || seats.size() > 6) return "2 to 6 players";
+    bool cpu = false, level = false;
+    for (Kind k : seats) {
+        cpu = cpu || k == Kind::computer;
+        level = level || is_level(k);
+    }
+    if (cpu && level)
+        return "cpu (F2 with the levels off) and easy, normal or hard (the levels on) cannot "
+               "share a game: F2 cannot mean both; seat the older computer beside the levels "
+               "as classic";
+    return "";
 }
 
 ArenaGame play_arena_game(const std::vector<Kind>& seats, uint64_t seed,
                           const std::string& data_dir, uint64_t max_throws) {
     ArenaGame g;
+    if (const std::string why = seats_refused(seats); !why.empty()) {
+        g.status = -1;
+        g.faults.push_back(why);
+        return g;
+    }
     ArenaHands hands(seats, seed);
     ArenaFrontend fe;
     reset_game_globals();
     running = &g;
+    seated = &seats;
     throw_limit = max_throws;
     opened = false;
     runde_kroker = {after_throw};
     {
         pc::Machine m(fe);
+        arena_machine = &m;
         m.set_key_source(&hands);
+        m.set_computer_levels(levels_for(seats));
         dos::bind(&m);
         dos::set_current_dir(data_dir);
         m.set_fixed_seed(static_cast<uint32_t>(seed));
@@ -176,8 +300,11 @@ ArenaGame play_arena_game(const std::vector<Kind>& seats, uint64_t seed,
         }
         dos::bind(nullptr);
     }
+    g.think_s = hands.think_s();
     runde_kroker.clear();
     running = nullptr;
+    arena_machine = nullptr;
+    seated = nullptr;
     frigjoer_blokker();
     return g;
 }
