@@ -141,6 +141,9 @@ std::optional<pc::Key> Computers::exchange_form_key(const pc::Machine& m) {
         offer_asked_ = false;
     }
     if (offer_) {
+        // The form is up for it (an F6 a message took as its key opened none): this throw's
+        // one offer is made.
+        proposed_ = true;
         const Avtale& d = *offer_;
         const int32_t fields[7] = {d.Spiller1, d.GateNr1, d.Cash1, 0, d.Spiller2, d.GateNr2, d.Cash2};
         const int i = row - exchange_first_row;
@@ -164,7 +167,6 @@ pc::Key Computers::menu_key(int p) {
     if (!future_ && !proposed_ && (level == Level::normal || level == Level::hard)) {
         const Avtale* refused = refused_[p] ? &*refused_[p] : nullptr;
         if (std::optional<Avtale> d = proposal(p, refused)) {
-            proposed_ = true;
             offer_ = d;
             return fkey(6);
         }
