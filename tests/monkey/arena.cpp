@@ -3,7 +3,9 @@
 // computers type their own through the same seam as in the program.
 #include "arena.h"
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 #include <deque>
 #include <optional>
 #include <utility>
@@ -16,6 +18,7 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "players/computers.h"
+#include "players/snapshot.h"
 #include "players/screen_text.h"
 #include "players/strategy.h"
 
@@ -117,8 +120,14 @@ class ArenaHands : public pc::KeySource {
     std::optional<pc::Key> key_for(pc::Machine& m, bool free) override {
         using Clock = std::chrono::steady_clock;
         const int thinker = players::Computers::computer_at_play(m);
+        const bool hard = thinker >= 0 && SpillerSlag[thinker] == Spillerslag::sterk;
+        const Seen before = hard ? seen(m) : Seen{};
         const auto start = Clock::now();
         std::optional<pc::Key> k = computers_.key_for(m, free);
+        // A hard computer plays futures out on a machine of its own: the game, this machine
+        // and the game's hooks are as they were.
+        if (hard && !(seen(m) == before) && untouched_fault.empty())
+            untouched_fault = "a hard computer's look-ahead left the game changed";
         if (k && thinker >= 0 && thinker < static_cast<int>(think_s_.size()))
             think_s_[static_cast<std::size_t>(thinker)] +=
                 std::chrono::duration<double>(Clock::now() - start).count();
@@ -142,6 +151,35 @@ class ArenaHands : public pc::KeySource {
         return computers_.holds_keyboard(m);
     }
     const std::vector<double>& think_s() const { return think_s_; }
+
+  private:
+    struct Seen {
+        players::Snapshot game;
+        uint32_t rng = 0;
+        std::vector<uint8_t> text;
+        int col = 0, row = 0;
+        const pc::Machine* bound = nullptr;
+        std::size_t hooks = 0;
+        bool operator==(const Seen& o) const {
+            return game.blocks == o.game.blocks && players::snapshot_hash(game) ==
+                   players::snapshot_hash(o.game) && rng == o.rng && text == o.text &&
+                   col == o.col && row == o.row && bound == o.bound && hooks == o.hooks;
+        }
+    };
+    static Seen seen(const pc::Machine& m) {
+        Seen s;
+        s.game = players::take_snapshot();
+        s.rng = m.rng.state();
+        s.text.assign(m.vga.text_memory(), m.vga.text_memory() + pc::Vga::text_mem_size);
+        s.col = m.vga.cursor_col();
+        s.row = m.vga.cursor_row();
+        s.bound = &dos::machine();
+        s.hooks = runde_kroker.size() + meny_kroker.size() + hendelse_kroker.size();
+        return s;
+    }
+
+  public:
+    static inline std::string untouched_fault;
 
   private:
     std::vector<Kind> seats_;
@@ -184,6 +222,11 @@ void after_throw() {
     // A turn cycle played on a machine of its own (a computer's look-ahead) is not the
     // arena's game.
     if (&dos::machine() != arena_machine) return;
+    if (!ArenaHands::untouched_fault.empty()) {
+        running->faults = {ArenaHands::untouched_fault};
+        ArenaHands::untouched_fault.clear();
+        throw Fault{};
+    }
     if (opened) {
         ++running->throws;
     } else {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "arena.h"
+#include "players/lookahead.h"
 
 namespace {
 
@@ -54,7 +55,14 @@ int main(int argc, char** argv) {
                    "KIND:RATE: the run fails unless that kind wins at least this share");
     cli.add_option("--data", data_dir, "where the picture files are");
     cli.add_flag("--json", json, "print the figures as one line of JSON instead of a table");
+    players::LookaheadBudget budget = players::lookahead_budget();
+    cli.add_option("--playouts", budget.playouts,
+                   "futures a hard computer plays out for each candidate")
+        ->check(CLI::Range(1, 1000));
+    cli.add_option("--playout-throws", budget.throws, "throws each of those futures is played")
+        ->check(CLI::Range(1, 1000));
     CLI11_PARSE(cli, argc, argv);
+    players::set_lookahead_budget(budget);
 
     std::vector<monkey::Kind> seats;
     std::stringstream list(players);

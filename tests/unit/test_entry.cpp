@@ -202,6 +202,44 @@ TEST_F(EntryTest, F2MakesAComputerPlayerAsTheLinesFirstKey) {
     EXPECT_EQ(attr_at(10, 18), 0x2E);
 }
 
+TEST_F(EntryTest, WithTheLevelsF2F3AndF4MakeANormalAnEasyAndAHardComputer) {
+    struct Case {
+        const char* name;
+        bool levels;
+        const char* keys;
+        std::vector<std::string> names;
+        std::vector<Spillerslag> kinds;
+    };
+    using S = Spillerslag;
+    const Case cases[] = {
+        {"every level", true, "Ann<Enter><F3><F2><F4><Enter>",
+         {"Ann", "EasyDroid", "Golem", "HardBorg"}, {S::person, S::lett, S::middels, S::sterk}},
+        {"the last lines' names", true, "<F4><F4><F3><F3><F4><F3>",
+         {"HardRobot", "HardDroid", "EasyGolem", "EasyBorg", "HardMech", "EasyAndro"},
+         {S::sterk, S::sterk, S::lett, S::lett, S::sterk, S::lett}},
+        {"after a key passed over", true, "<F8><F4>Eva<Enter><Enter>", {"Eva"}, {S::person}},
+        // Without the levels (older recordings) F3 and F4 are passed over as they always were.
+        {"no levels", false, "<F3>Eva<Enter><F2><F4><Enter>", {"Eva", "Droid"},
+         {S::person, S::maskin}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.set_computer_levels(c.levels);
+        dos::clrscr();
+        type(std::string("1000000<Enter>-500000<Enter>") + c.keys);
+        innspillere();
+        EXPECT_EQ(names(), c.names);
+        for (std::size_t p = 0; p < 6; ++p)
+            EXPECT_EQ(SpillerSlag[p], p < c.kinds.size() ? c.kinds[p] : S::person) << p;
+        // The levels' hint under the computers' one, only where they are offered.
+        EXPECT_EQ(text_at(10, 19, 38), c.levels ? "F3 for an easy one, F4 for a hard one."
+                                                : std::string(38, ' '));
+    }
+    m.set_computer_levels(false);
+    for (Spillerslag& k : SpillerSlag)
+        k = Spillerslag::person;
+}
+
 TEST_F(EntryTest, ComputersTakeTurnsOnlyOnceTheEntryIsDone) {
     // A screen with one computer only is shown again: its player is a person again while
     // the screen is filled in.
