@@ -169,7 +169,8 @@ void play(const fs::path& script_path, int cuts, int kills, std::mt19937_64& rng
     if (!same_end(plain, ref, true)) fail(t, name, "keeping the game changed it");
 
     // Cut after key k: the program ends at the next key it waits for.
-    const std::string header = app::key_script_header(script.seed.value_or(0));
+    const std::string header = app::key_script_header(script.seed.value_or(0), script.input_comfort,
+                                                      script.computer_levels);
     for (int i = 1; i <= cuts && keys.size() > 1; ++i) {
         const std::size_t k = keys.size() * static_cast<std::size_t>(i) /
                               static_cast<std::size_t>(cuts + 1);
