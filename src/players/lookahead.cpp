@@ -132,10 +132,57 @@ int64_t standing(int p, bool ended) {
     return int64_t{Spillere[p].Resultat} - best_other;
 }
 
+// A generator of the future's own for what it must guess (xorshift; never the game's).
+class Guess {
+  public:
+    explicit Guess(uint32_t seed) : s_(seed ^ 0xA5A5F00Du) {
+        if (s_ == 0) s_ = 1;
+    }
+    int below(int n) {
+        s_ ^= s_ << 13;
+        s_ ^= s_ >> 17;
+        s_ ^= s_ << 5;
+        return static_cast<int>(s_ % static_cast<uint32_t>(n));
+    }
+
+  private:
+    uint32_t s_;
+};
+
+// The stock walks as a person knows them: the slope and the steps seen of the walk under way
+// are on the price list, but its length and target are the game's secret. A future takes a
+// length the walk could still have (10 to 29 steps, longer than seen, within the price range)
+// and, before any step was seen, a walk drawn as the game draws one.
+void guess_walks(const PriceWatch& prices, Guess& g) {
+    for (int t = 0; t < PriceWatch::types; ++t) {
+        aksjer& a = Aksjer[t];
+        const int seen = prices.walk_steps(t);
+        if (seen == 0 || prices.slope(t) == 0.0) {
+            a.Teller = static_cast<int16_t>(10 + g.below(20));
+            a.MPris = static_cast<float>(1 + g.below(2000) / 10.0);
+            a.DP = static_cast<float>((static_cast<double>(a.MPris) - a.KPris) / a.Teller);
+            continue;
+        }
+        const double slope = prices.slope(t);
+        int lengths[20];
+        int n = 0;
+        for (int length = std::max(10, seen + 1); length <= 29; ++length) {
+            const double target = a.KPris + slope * (length - seen);
+            if (target >= 1.0 && target <= 201.0) lengths[n++] = length;
+        }
+        const int length = n > 0 ? lengths[g.below(n)] : seen + 1;
+        a.Teller = static_cast<int16_t>(length - seen);
+        a.DP = static_cast<float>(slope);
+        a.MPris = static_cast<float>(a.KPris + slope * a.Teller);
+    }
+}
+
 // One future from the snapshot: the first act forced, `seed` for its dice and cards.
 int64_t play_future(const Snapshot& from, int p, const Plan* first, const PriceWatch& prices,
                     uint32_t seed, Start where) {
     restore_snapshot(from);
+    Guess guess(seed);
+    guess_walks(prices, guess);
     for (int q = 0; q < 6; ++q)
         if (q < AntSpillere) SpillerSlag[q] = Spillerslag::middels;
     NoFrontend fe;

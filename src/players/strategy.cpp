@@ -306,14 +306,15 @@ bool accepts(const Avtale& d, int p) {
     return gain > 0;
 }
 
-// The levels. Easy plays plainly: whatever square it can pay for in cash, houses only with
-// money to spare, out of jail at once, and no bank at all, so that its loan grows as it does
-// for a new player who leaves it be. Normal is the classic player mended where the arena showed it weak: a lighter reserve
-// (a shortfall only becomes a loan and its fee), loans up to what its holdings' mortgage
-// values carry to buy into and make whole groups, a jail rule that weighs the squares in
-// reach, and share loans only where a fall cannot bring it near the lower limit.
+// The levels. Easy plays plainly: whatever street it can pay for in cash (it sees nothing in
+// the lines), houses only with money to spare, out of jail at once, and no bank at all, so
+// that its loan grows as it does for a new player who leaves it be. Normal is the classic
+// player mended: a lighter reserve (a shortfall only becomes a loan and its fee), loans up to
+// what its holdings' mortgage values carry, a jail rule that weighs the squares in reach
+// against the rents waiting there, its shares sold before a fall can take it near the lower
+// limit, and deals it offers. (In the arena, borrowing to buy into a group nobody else holds,
+// or holding share loans back further, lost it most games against the classic player.)
 namespace {
-
 
 int64_t light_reserve(int p) {
     int64_t worst = 0;
@@ -339,7 +340,7 @@ int64_t above_limit(int p) {
 }
 
 bool may_borrow_normal(int p, int64_t amount) {
-    if (above_limit(p) < 250000) return false;
+    if (above_limit(p) < 200000) return false;
     return Spillere[p].Laan + amount <= 60000 + mortgage_value(p);
 }
 
@@ -373,7 +374,7 @@ Plan easy_plan(int p) {
     const int64_t cash = S.Cash;
     if (S.F != 0 && cash >= jail_fee) return Plan{Plan::Act::pay_jail};
     const int square = S.NPos;
-    if (S.F == 0 && buyable(square) && GateInfo[square].Spiller == -1 && cash >= price(square))
+    if (S.F == 0 && NrType[square] == 1 && GateInfo[square].Spiller == -1 && cash >= price(square))
         return Plan{Plan::Act::buy_square};
     if (may_build(p, square) && GateInfo[square].Hotell == 0 &&
         cash >= GateInfo[square].Hutell + easy_house_spare)
@@ -404,7 +405,7 @@ Plan normal_plan(int p, const PriceWatch& w) {
             blocks = blocks || (q != p && active(q) && completes(q, square, 0));
         const bool makes_whole = completes(p, square, 0);
         if (cash - cost >= keep) return Plan{Plan::Act::buy_square};
-        if ((makes_whole || blocks || for_group) && may_borrow_normal(p, cost + keep - cash))
+        if ((makes_whole || blocks) && may_borrow_normal(p, cost + keep - cash))
             return borrow(cost + keep - cash);
         if ((for_group || blocks) && cash >= cost) return Plan{Plan::Act::buy_square};
     }
@@ -415,15 +416,14 @@ Plan normal_plan(int p, const PriceWatch& w) {
         if (may_borrow_normal(p, cost + keep - cash)) return borrow(cost + keep - cash);
     }
 
-    // Stocks seen climbing: spare cash, and a loan only far above the lower limit and
-    // never more than half the distance to it beyond a wide margin.
+    // Stocks seen climbing, as the classic player buys them.
     int64_t spare = cash - keep;
     int32_t best_other = INT32_MIN;
     for (int q = 0; q < AntSpillere; ++q)
         if (q != p && active(q)) best_other = std::max(best_other, Spillere[q].Resultat);
-    const int64_t loan_room = std::min<int64_t>(share_loan_cap, (above_limit(p) - 600000) / 2);
-    if (int64_t{best_other} > int64_t{S.Resultat} + share_loan_lead && loan_room > 0)
-        spare += std::max<int64_t>(0, loan_room - std::max<int64_t>(0, S.Laan - 50000));
+    if (int64_t{best_other} > int64_t{S.Resultat} + share_loan_lead &&
+        above_limit(p) > share_loan_margin)
+        spare += std::max<int64_t>(0, share_loan_cap - int64_t{S.Laan});
     if (share_purchase(p, w, spare, plan)) {
         aksjer a = Aksjer[plan.type];
         const int64_t cost = a.pris(plan.count);
@@ -485,7 +485,8 @@ std::vector<Plan> hard_candidates(int p, const PriceWatch& w) {
     std::vector<Plan> out = {normal_plan(p, w)};
     const auto add = [&out](const Plan& c) {
         for (const Plan& o : out)
-            if (o.act == c.act) return;
+            if (o.act == c.act && o.type == c.type && o.count == c.count && o.amount == c.amount)
+                return;
         out.push_back(c);
     };
     const spiller& S = Spillere[p];
@@ -500,6 +501,35 @@ std::vector<Plan> hard_candidates(int p, const PriceWatch& w) {
     if (may_build(p, square) && GateInfo[square].Hotell == 0 && cash >= GateInfo[square].Hutell)
         add(Plan{Plan::Act::build});
     if (S.F != 0 && cash >= jail_fee) add(Plan{Plan::Act::pay_jail});
+    // The two stocks climbing steepest for their price, bought with the spare cash, and a
+    // holding of one seen falling sold.
+    int best[2] = {-1, -1};
+    const auto steepness = [&w](int t) { return w.slope(t) / std::max(1.0, double{Aksjer[t].KPris}); };
+    for (int t = 0; t < PriceWatch::types; ++t) {
+        if (w.slope(t) <= 0 || w.walk_steps(t) == 0 || Aksjer[t].KPris < 1.0f) continue;
+        if (best[0] < 0 || steepness(t) > steepness(best[0])) {
+            best[1] = best[0];
+            best[0] = t;
+        } else if (best[1] < 0 || steepness(t) > steepness(best[1])) {
+            best[1] = t;
+        }
+    }
+    const int64_t spare = cash - light_reserve(p);
+    for (int t : best) {
+        if (t < 0 || spare < 1000) continue;
+        aksjer a = Aksjer[t]; // a copy: its price arithmetic, the game's stock untouched
+        int count = std::min<int>(a.volum(), INT16_MAX - S.Aksjer[t]);
+        count = static_cast<int>(std::min<double>(
+            count, static_cast<double>(spare) / std::max(1.0, double{a.KPris})));
+        while (count > 0 && a.pris(count) > spare)
+            --count;
+        if (count >= 10) add(Plan{Plan::Act::buy_shares, 0, t, count});
+    }
+    for (int t = 0; t < PriceWatch::types; ++t)
+        if (S.Aksjer[t] > 0 && w.slope(t) < 0) {
+            add(Plan{Plan::Act::sell_shares, 0, t, S.Aksjer[t]});
+            break;
+        }
     add(Plan{});
     return out;
 }
