@@ -49,6 +49,7 @@ class Watch : public pc::KeySource {
     explicit Watch(players::Computers* computers) : computers_(computers) {}
     std::optional<pc::Key> key_for(pc::Machine& m, bool free) override {
         waits.push_back(players::whose_key(m));
+        questions.push_back(players::exchange_question(m));
         std::optional<pc::Key> k = computers_ ? computers_->key_for(m, free) : std::nullopt;
         if (k) typed_by_computer.push_back(waits.size() - 1);
         return k;
@@ -57,6 +58,7 @@ class Watch : public pc::KeySource {
         return computers_ && computers_->holds_keyboard(m);
     }
     std::vector<Waiting> waits;
+    std::vector<bool> questions; // the exchange's question at that wait
     std::vector<std::size_t> typed_by_computer; // indices into waits
 
   private:
@@ -273,23 +275,42 @@ TEST_F(WhoseKey, TheKeptGamesQuestionIsAnyonesAndTheGameGoesOnWithItsPlayer) {
 
 TEST_F(WhoseKey, ComputersTypeAtTheWaitsTheRuleGivesThemAndOnlyThere) {
     // Ann and two computers: Ann's offer to Droid, which Droid answers, then her throws
-    // while the computers take theirs.
-    std::ifstream file(std::string(BRAKVIK_SOURCE_DIR) + "/tests/scripts/computer-players.keys");
-    const std::string keys((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
-    ASSERT_FALSE(keys.empty());
-    players::Computers computers;
-    Watch watch(&computers);
-    EXPECT_EQ(play(keys, watch, nullptr, 2), 3); // the script's seed
-    ASSERT_FALSE(watch.typed_by_computer.empty());
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < watch.waits.size(); ++i) {
-        const Waiting& w = watch.waits[i];
-        const bool computers_wait = w.who == Who::player && w.player != 0;
-        const bool typed =
-            next < watch.typed_by_computer.size() && watch.typed_by_computer[next] == i;
-        if (typed) ++next;
-        EXPECT_EQ(typed, computers_wait) << "wait " << i << ": " << describe(w);
+    // while the computers take theirs. Then Ann and a hard computer, which offers her deals:
+    // their questions are hers to answer, and the computer types nothing there.
+    const struct {
+        const char* script;
+        uint32_t seed;
+        bool levels;
+    } games[] = {{"computer-proposal", 8, true}, {"computer-players", 2, false}};
+    for (const auto& g : games) {
+        SCOPED_TRACE(g.script);
+        std::ifstream file(std::string(BRAKVIK_SOURCE_DIR) + "/tests/scripts/" + g.script +
+                           ".keys");
+        const std::string keys((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
+        ASSERT_FALSE(keys.empty());
+        m.set_computer_levels(g.levels);
+        m.set_input_comfort(g.levels);
+        players::Computers computers;
+        Watch watch(&computers);
+        EXPECT_EQ(play(keys, watch, nullptr, g.seed), 3);
+        m.set_computer_levels(false);
+        m.set_input_comfort(false);
+        ASSERT_FALSE(watch.typed_by_computer.empty());
+        std::size_t next = 0, questions = 0;
+        for (std::size_t i = 0; i < watch.waits.size(); ++i) {
+            const Waiting& w = watch.waits[i];
+            const bool computers_wait = w.who == Who::player && w.player != 0;
+            const bool typed =
+                next < watch.typed_by_computer.size() && watch.typed_by_computer[next] == i;
+            if (typed) ++next;
+            EXPECT_EQ(typed, computers_wait) << "wait " << i << ": " << describe(w);
+            questions += watch.questions[i] && w.who == Who::player && w.player == 0;
+        }
+        // Ann's two answers to the hard computer's offers (the second where the keys end).
+        if (g.levels) {
+            EXPECT_EQ(questions, 2u);
+        }
     }
 }
 
