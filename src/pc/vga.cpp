@@ -119,7 +119,7 @@ void Vga::bios_set_mode(uint8_t mode) {
     }
     cursor_col_ = cursor_row_ = 0;
     dac_write_comp_ = dac_read_comp_ = 0;
-    load_standard_palette();
+    if (!drawless_) load_standard_palette();
     touch();
 }
 
@@ -226,6 +226,7 @@ void Vga::load_standard_palette() {
 }
 
 void Vga::set_dac(int index, uint8_t r, uint8_t g, uint8_t b) {
+    if (drawless_) return;
     index &= 0xFF;
     dac_[index][0] = r & 0x3F;
     dac_[index][1] = g & 0x3F;
@@ -360,7 +361,7 @@ template <typename F> void for_each_run(uint32_t offset, uint32_t n, F f) {
 } // namespace
 
 void Vga::fill_a000(uint32_t offset, uint8_t value, uint32_t n) {
-    if (n == 0) return;
+    if (n == 0 || drawless_) return;
     offset &= 0xFFFF;
     // Zeros over zeros still waiting to be stored change nothing.
     if (clear_pending_ && (value != 0 || chain4())) settle();
@@ -399,7 +400,7 @@ void Vga::fill_a000(uint32_t offset, uint8_t value, uint32_t n) {
 }
 
 void Vga::copy_to_a000(uint32_t offset, const uint8_t* src, uint32_t n) {
-    if (n == 0) return;
+    if (n == 0 || drawless_) return;
     offset &= 0xFFFF;
     if (chain4()) {
         if (clear_pending_) settle();

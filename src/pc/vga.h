@@ -38,11 +38,18 @@ class Vga {
     // The DAC's data port and the sequencer as one word (the map mask before each pixel of
     // a planar picture) are taken here: a palette is 768 writes, a picture a mask a pixel.
     void outb(uint16_t port, uint8_t value) {
-        if (port == 0x3C9)
-            dac_data_write(value);
-        else
+        if (port == 0x3C9) {
+            if (!drawless_) dac_data_write(value);
+        } else {
             outb_other(port, value);
+        }
     }
+    // Drawless (for play-outs no one watches): writes to the planes and the DAC are dropped,
+    // and a mode set leaves the DAC as it was. Text memory, the cursor and every register
+    // that decides the screen's mode work as ever. Off again, the picture and the palette
+    // are stale until the program draws them anew.
+    void set_drawless(bool on) { drawless_ = on; }
+    bool drawless() const { return drawless_; }
     void outw(uint16_t port, uint16_t value) {
         if (port == 0x3C4) {
             seq_index_ = value & 7;
@@ -56,6 +63,7 @@ class Vga {
 
     // Memory at segment A000h (graphics) and B800h (text).
     void write_a000(uint32_t offset, uint8_t value) {
+        if (drawless_) return;
         offset &= 0xFFFF;
         if (clear_pending_) settle();
         if (chain4()) {
@@ -227,6 +235,7 @@ class Vga {
     uint8_t dac_latch_[3] = {};
 
     uint64_t generation_ = 1;
+    bool drawless_ = false;
 };
 
 } // namespace pc
