@@ -6,6 +6,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pc {
 
 namespace {
@@ -452,6 +456,21 @@ void Vga::put_text(int col, int row, const char* chars, int n, uint8_t attr) {
     if (n <= 0) return;
     uint8_t* cell = text_mem_.data() + static_cast<std::ptrdiff_t>(row * text_cols + col) * 2;
     int i = 0;
+#if defined(__SSE2__)
+    // Sixteen cells a store: the characters interleaved with the attribute.
+    const __m128i attr16 = _mm_set1_epi8(static_cast<char>(attr));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * i), _mm_unpacklo_epi8(c, attr16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * i + 16),
+                         _mm_unpackhi_epi8(c, attr16));
+    }
+    if (i + 8 <= n) {
+        const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * i), _mm_unpacklo_epi8(c, attr16));
+        i += 8;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         // Four cells a store: characters to every other byte, the attribute between.
         const uint64_t attrs = 0x0100010001000100ull * attr;
