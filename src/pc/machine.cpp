@@ -247,7 +247,7 @@ void Machine::stdout_write(const char* s, std::size_t n) {
             append_utf8(utf8, cp865_to_unicode(c));
     }
     stdout_on_screen_ += utf8;
-    fe_.stdout_text(utf8.data(), utf8.size());
+    if (!drawless_) fe_.stdout_text(utf8.data(), utf8.size());
 }
 
 uint32_t Machine::randomize() {

@@ -122,7 +122,8 @@ class Machine {
 
     // A machine no one watches (play-outs of the game on a machine of their own): no pixel
     // or palette writes (pc::Vga::set_drawless), no delays and no pauses, nothing presented
-    // to the front end and no status line; the game's own drawing routines return at once.
+    // to the front end (no frames, no status line, no copy of standard output); the game's
+    // own drawing routines return at once.
     // The text screen, the cursor, the screen mode and the game itself are as on any machine,
     // so the same keys play the same game. Off (the default) changes nothing.
     void set_drawless(bool on) {

@@ -58,17 +58,17 @@ constexpr ModeRegs mode13_regs = {
                                    0x41, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x8E,
                                    0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF}};
 
-// `bytes` (even) of text memory set to one cell: a row's worth of cells built once, then
-// copied a row at a time.
+// `bytes` (even) of text memory set to one cell: a row's worth of cells built in place, then
+// what is done copied after itself, twice as much each time (a screen in a few copies).
 void fill_cells(uint8_t* p, uint32_t bytes, Cell c) {
-    uint8_t row[Vga::text_cols * 2];
-    for (int i = 0; i < Vga::text_cols; ++i) {
-        row[2 * i] = c.ch;
-        row[2 * i + 1] = c.attr;
+    const uint32_t first = std::min<uint32_t>(bytes, Vga::text_cols * 2);
+    for (uint32_t i = 0; i + 1 < first; i += 2) {
+        p[i] = c.ch;
+        p[i + 1] = c.attr;
     }
-    for (uint32_t done = 0; done < bytes;) {
-        const uint32_t n = std::min<uint32_t>(bytes - done, sizeof row);
-        std::memcpy(p + done, row, n);
+    for (uint32_t done = first; done < bytes;) {
+        const uint32_t n = std::min(bytes - done, done);
+        std::memcpy(p + done, p, n);
         done += n;
     }
 }

@@ -27,11 +27,12 @@ class Watcher : public pc::Frontend {
         now_ += static_cast<uint64_t>(timeout_ms);
     }
     uint64_t now_ms() override { return now_; }
-    void stdout_text(const char*, std::size_t) override {}
+    void stdout_text(const char*, std::size_t) override { ++printed; }
     void show_status(const std::string&) override { ++statuses; }
 
     int presented = 0;
     int statuses = 0;
+    int printed = 0;
 
   private:
     uint64_t now_ = 0;
@@ -130,6 +131,9 @@ TEST_F(Drawless, NoTimePassesAndTheFrontEndIsShownNothing) {
     auto play = [this, &computer] {
         computer.left = 3;
         dos::delay(1000);
+        dos::printf("Halvard\n");
+        EXPECT_EQ(m.stdout_on_screen(), "Halvard\n"); // the screen's own copy is kept
+        dos::clrscr();
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(dos::getch(), 'c');
         EXPECT_THROW(dos::getch(), pc::ProgramExit); // the front end is waited for
@@ -139,12 +143,14 @@ TEST_F(Drawless, NoTimePassesAndTheFrontEndIsShownNothing) {
     EXPECT_EQ(m.millis(), 0u);
     EXPECT_EQ(fe.presented, 0);
     EXPECT_EQ(fe.statuses, 0);
+    EXPECT_EQ(fe.printed, 0);
     // Drawing again, the same calls take their time, show their frames and the note.
     m.set_drawless(false);
     play();
     EXPECT_GE(m.millis(), 1900u);
     EXPECT_GT(fe.presented, 0);
     EXPECT_GT(fe.statuses, 0);
+    EXPECT_GT(fe.printed, 0);
     m.set_key_source(nullptr);
 }
 
