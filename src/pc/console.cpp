@@ -43,11 +43,6 @@ void Console::reset() {
     vga_.set_cursor(0, 0);
 }
 
-void Console::gotoxy(int x, int y) {
-    if (x < 1 || x > Vga::text_cols || y < 1 || y > rows()) return;
-    vga_.set_cursor(x - 1, y - 1);
-}
-
 void Console::clrscr() {
     vga_.fill_rows(0, rows(), {' ', attr_});
     vga_.set_cursor(0, 0);

@@ -445,32 +445,40 @@ uint8_t Vga::read_b800(uint32_t offset) const {
     return text_mem_[offset & (text_mem_size - 1)];
 }
 
-void Vga::put_text(int col, int row, const char* chars, int n, uint8_t attr) {
-    if (row < 0 || row >= text_rows() || col >= text_cols || n <= 0) return;
-    if (col < 0) {
-        chars -= col;
-        n += col;
-        col = 0;
-    }
-    n = std::min(n, text_cols - col);
-    if (n <= 0) return;
-    uint8_t* cell = text_mem_.data() + static_cast<std::ptrdiff_t>(row * text_cols + col) * 2;
-    int i = 0;
+namespace {
+
 #if defined(__SSE2__)
-    // Sixteen cells a store: the characters interleaved with the attribute.
+// Cells k to k + 7 (chars[k..k+8) with the attribute), or k to k + 15.
+void store8(uint8_t* cell, const char* chars, int k, __m128i attr16) {
+    const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars + k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * k), _mm_unpacklo_epi8(c, attr16));
+}
+void store16(uint8_t* cell, const char* chars, int k, __m128i attr16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * k), _mm_unpacklo_epi8(c, attr16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * k + 16), _mm_unpackhi_epi8(c, attr16));
+}
+#endif
+
+// n cells (n > 0) from `cell` on: chars[i] with the attribute.
+void store_cells(uint8_t* cell, const char* chars, int n, uint8_t attr) {
+#if defined(__SSE2__)
+    // Sixteen or eight cells a store, the last store overlapping the one before rather than
+    // a tail cell by cell.
     const __m128i attr16 = _mm_set1_epi8(static_cast<char>(attr));
-    for (; i + 16 <= n; i += 16) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * i), _mm_unpacklo_epi8(c, attr16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * i + 16),
-                         _mm_unpackhi_epi8(c, attr16));
+    if (n >= 16) {
+        for (int i = 0; i + 16 <= n; i += 16)
+            store16(cell, chars, i, attr16);
+        if (n % 16 != 0) store16(cell, chars, n - 16, attr16);
+        return;
     }
-    if (i + 8 <= n) {
-        const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * i), _mm_unpacklo_epi8(c, attr16));
-        i += 8;
+    if (n >= 8) {
+        store8(cell, chars, 0, attr16);
+        store8(cell, chars, n - 8, attr16);
+        return;
     }
 #endif
+    int i = 0;
     if constexpr (std::endian::native == std::endian::little) {
         // Four cells a store: characters to every other byte, the attribute between.
         const uint64_t attrs = 0x0100010001000100ull * attr;
@@ -488,6 +496,21 @@ void Vga::put_text(int col, int row, const char* chars, int n, uint8_t attr) {
         const uint8_t pair[2] = {static_cast<uint8_t>(chars[i]), attr};
         std::memcpy(cell + 2 * i, pair, 2); // one store a cell
     }
+}
+
+} // namespace
+
+void Vga::put_text(int col, int row, const char* chars, int n, uint8_t attr) {
+    if (row < 0 || row >= text_rows() || col >= text_cols || n <= 0) return;
+    if (col < 0) {
+        chars -= col;
+        n += col;
+        col = 0;
+    }
+    n = std::min(n, text_cols - col);
+    if (n <= 0) return;
+    uint8_t* cell = text_mem_.data() + static_cast<std::ptrdiff_t>(row * text_cols + col) * 2;
+    store_cells(cell, chars, n, attr);
     note_text_write(static_cast<uint32_t>((row * text_cols + col + n) * 2));
     touch();
 }
@@ -510,12 +533,6 @@ void Vga::scroll_rows_up(int from, int n) {
     std::memmove(text_mem_.data() + first * row_bytes, text_mem_.data() + (first + 1) * row_bytes,
                  static_cast<size_t>((last - first - 1) * row_bytes));
     note_text_write(static_cast<uint32_t>(last * row_bytes));
-    touch();
-}
-
-void Vga::set_cursor(int col, int row) {
-    cursor_col_ = col;
-    cursor_row_ = row;
     touch();
 }
 

@@ -110,7 +110,11 @@ class Vga {
     void scroll_rows_up(int from, int n);
 
     // Hardware cursor, 0-based.
-    void set_cursor(int col, int row);
+    void set_cursor(int col, int row) {
+        cursor_col_ = col;
+        cursor_row_ = row;
+        touch();
+    }
     int cursor_col() const { return cursor_col_; }
     int cursor_row() const { return cursor_row_; }
 
