@@ -2,7 +2,6 @@
 #include "pc/console.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
