@@ -34,6 +34,13 @@ class Vga {
     // BIOS INT 10h AX=1112h: load the 8x8 font, giving 50 text rows.
     void bios_load_8x8_font();
 
+    // Drawless (for play-outs no one watches): writes to the planes and the DAC are dropped,
+    // and a mode set leaves the DAC as it was. Text memory, the cursor and every register
+    // that decides the screen's mode work as ever. Off again, the picture and the palette
+    // are stale until the program draws them anew.
+    void set_drawless(bool on) { drawless_ = on; }
+    bool drawless() const { return drawless_; }
+
     // I/O ports. outw writes the low byte to `port` and the high byte to `port + 1`.
     // The DAC's data port and the sequencer as one word (the map mask before each pixel of
     // a planar picture) are taken here: a palette is 768 writes, a picture a mask a pixel.
@@ -44,12 +51,6 @@ class Vga {
             outb_other(port, value);
         }
     }
-    // Drawless (for play-outs no one watches): writes to the planes and the DAC are dropped,
-    // and a mode set leaves the DAC as it was. Text memory, the cursor and every register
-    // that decides the screen's mode work as ever. Off again, the picture and the palette
-    // are stale until the program draws them anew.
-    void set_drawless(bool on) { drawless_ = on; }
-    bool drawless() const { return drawless_; }
     void outw(uint16_t port, uint16_t value) {
         if (port == 0x3C4) {
             seq_index_ = value & 7;
