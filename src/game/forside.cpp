@@ -11,6 +11,7 @@ using namespace dos;
 
 void forside(const uint8_t* Bilde1, const uint8_t* Bilde2, const uint8_t* Pal) {
     vgamode();
+    if (drawless()) return; // the screen's mode is all a machine that draws nothing keeps
     // Everything black while the picture goes in, so that it appears at once.
     outp(0x3C8, 0);
     for (int i = 0; i < 768; ++i)

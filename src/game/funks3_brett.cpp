@@ -41,6 +41,7 @@ void tegnside(int Verdi, int dx, int dy, uint8_t Farge) {
 
 // The number of square Pos is drawn in palette index 95 + Pos; 95 belongs to no square.
 void settrute(int Pos, uint8_t R, uint8_t G, uint8_t B) {
+    if (drawless()) return;
     outp(0x3C8, 95 + Pos);
     outp(0x3C9, R);
     outp(0x3C9, G);
@@ -74,6 +75,7 @@ void tegnprikk(int x, int y, uint8_t Farge) {
 }
 
 void tegnterning(int T1, int T2, uint8_t Farge) {
+    if (drawless()) return;
     tegnside(T1, 0, 0, Farge);
     tegnside(T2, Terning2X, Terning2Y, Farge);
 }
@@ -118,9 +120,13 @@ void plottsp(int Nr) {
 }
 
 void tahatter() {
+    // A machine that draws nothing has no board on its screen: the hats come from the
+    // picture forside() would have put there (its rows 0-139 are Bilde1, row after row).
+    const uint8_t* Bilde = drawless() ? Bilde1.get() : nullptr;
     for (int Y = 0; Y < 66; ++Y)
         for (int X = 0; X < 10; ++X) {
-            const uint8_t Farge = getpixel(234 + X, 9 + Y);
+            const uint8_t Farge =
+                Bilde ? Bilde[(9 + Y) * 320 + 234 + X] : getpixel(234 + X, 9 + Y);
             Hatter[10 * Y + X] = Farge > 33 ? 0 : Farge; // only indices 1..33 belong to a hat
         }
 }
@@ -136,6 +142,7 @@ void putthatt(unsigned x, unsigned y, int Farge) {
 }
 
 void viseiendom() {
+    if (drawless()) return;
     for (int G = 1; G <= 40; ++G) {
         const bool Eiendom = NrType[G] == 1 || NrType[G] == 4 || NrType[G] == 6;
         if (!Eiendom || GateInfo[G].Spiller == -1) continue;

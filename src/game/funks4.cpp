@@ -33,6 +33,7 @@ int glyf(char Letter) {
 }
 
 template <typename Punkt> void bokstav(int x, int y, char Letter, Punkt punkt) {
+    if (dos::drawless()) return;
     const int k = glyf(Letter);
     // The board is first built before the font is loaded: its names are then drawn by no one.
     if (k < 0 || !Caps) return;
@@ -101,10 +102,12 @@ void gprint13_farge(int x, int y, const char* tekst, uint8_t Farge) {
 }
 
 void putpixel13(unsigned x, unsigned y, uint8_t color) {
+    if (dos::drawless()) return;
     dos::pokeb(0xA000, (y * 320 + x) & 0xFFFF, color);
 }
 
 void puttbygg() {
+    if (dos::drawless()) return;
     // Half a square (0.5 / 6.367): the angle of the middle of a square's sector.
     constexpr double HalvRute = 0.0785299198994817;
     for (int G = 0; G <= 40; ++G) {

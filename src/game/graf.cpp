@@ -19,6 +19,7 @@ namespace {
 // Header, palette and pixels of "graf.raw". A missing or short file leaves what it lacks
 // as the mode set left it: the standard palette and black pixels.
 void bakgrunn() {
+    if (drawless()) return;
     std::FILE* Fil = dos::fopen("graf.raw", "rb");
     if (!Fil) return;
     uint8_t Hode[32];

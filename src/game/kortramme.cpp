@@ -39,6 +39,7 @@ void rad(int y, char Venstre, const char* Midt, char Fyll, char Hoyre) {
 } // namespace
 
 void settdac(int Nr, uint8_t R, uint8_t G, uint8_t B) {
+    if (drawless()) return;
     outp(0x3C8, Nr);
     outp(0x3C9, R);
     outp(0x3C9, G);

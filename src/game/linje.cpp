@@ -7,6 +7,7 @@
 #include "pc/dos.h"
 
 void putline(unsigned x0, unsigned y0, unsigned x1, unsigned y1, unsigned char c) {
+    if (dos::drawless()) return;
     if (y0 > y1) {
         std::swap(x0, x1);
         std::swap(y0, y1);

@@ -56,7 +56,7 @@ void modex(int not13) {
 }
 
 void putpixel(unsigned x, unsigned y, uint8_t color) {
-    if (x > 319) return;
+    if (x > 319 || drawless()) return;
     settmapmaske(1u << (x & 3));
     pokeb(VideoSeg, adresse(x, y), color);
 }
@@ -120,6 +120,7 @@ const uint8_t* planene(const uint8_t* Buff, unsigned Size) {
 } // namespace
 
 void flushsbuff(const uint8_t* Buff, unsigned Size, unsigned StartSeg) {
+    if (drawless()) return;
     // Plane by plane, so the map mask changes four times and not once per pixel; each plane's
     // bytes are stored as one string (up to 16 KiB), as the copy loop did.
     const uint8_t* Plan = planene(Buff, Size);

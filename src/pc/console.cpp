@@ -2,18 +2,44 @@
 #include "pc/console.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace pc {
 
+namespace {
+
+bool is_control(uint8_t c) {
+    return c <= '\r' && (c == '\r' || c == '\n' || c == '\b' || c == '\a');
+}
+
+// Whether any of the eight bytes at s is below 14 (a control among them, or another low
+// character).
+bool low_byte_in(const char* s) {
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    uint64_t x;
+    std::memcpy(&x, s, 8);
+    return ((x - ones * 14) & ~x & ones * 0x80) != 0;
+}
+
+// How many of the n characters from s come before the first control (CR, LF, BS, BEL).
+// Eight at a time (the last eight overlapping the group before): only a group holding a
+// byte below 14 is looked at byte by byte.
+std::size_t plain_run(const char* s, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        if (low_byte_in(s + i)) break;
+    if (i < n && n >= 8 && i + 8 > n && !low_byte_in(s + n - 8)) return n;
+    for (; i < n; ++i)
+        if (is_control(static_cast<uint8_t>(s[i]))) break;
+    return i;
+}
+
+} // namespace
+
 void Console::reset() {
     attr_ = 0x07;
     vga_.set_cursor(0, 0);
-}
-
-void Console::gotoxy(int x, int y) {
-    if (x < 1 || x > Vga::text_cols || y < 1 || y > rows()) return;
-    vga_.set_cursor(x - 1, y - 1);
 }
 
 void Console::clrscr() {
@@ -55,12 +81,7 @@ void Console::write(const char* s, std::size_t n) {
         // Up to the line's last column, which putch wraps after.
         const std::size_t room =
             col + 1 < Vga::text_cols ? static_cast<std::size_t>(Vga::text_cols - 1 - col) : 0;
-        const std::size_t limit = std::min(n - i, room);
-        std::size_t run = 0;
-        for (; run < limit; ++run) {
-            const auto c = static_cast<uint8_t>(s[i + run]);
-            if (c <= '\r' && (c == '\r' || c == '\n' || c == '\b' || c == '\a')) break;
-        }
+        const std::size_t run = plain_run(s + i, std::min(n - i, room));
         vga_.put_text(col, row, s + i, static_cast<int>(run), attr_);
         i += run;
         vga_.set_cursor(col + static_cast<int>(run), row);

@@ -17,7 +17,10 @@ class Console {
     void reset();
 
     // 1-based, like conio; a position off the screen is ignored.
-    void gotoxy(int x, int y);
+    void gotoxy(int x, int y) {
+        if (x < 1 || x > Vga::text_cols || y < 1 || y > rows()) return;
+        vga_.set_cursor(x - 1, y - 1);
+    }
     int wherex() const { return vga_.cursor_col() + 1; }
     int wherey() const { return vga_.cursor_row() + 1; }
 

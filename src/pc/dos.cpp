@@ -30,11 +30,14 @@ struct IntFormat {
     unsigned width = 0;
     bool is_long = false;
     const char* suffix = nullptr; // text after the conversion
+    std::size_t suffix_len = 0;
 };
 
+// In one pass over the format, as the game's formats are a few characters long.
 bool parse_int_format(const char* fmt, IntFormat& f) {
-    const char* p = std::strchr(fmt, '%');
-    if (p == nullptr) return false;
+    const char* p = fmt;
+    for (; *p != '%'; ++p)
+        if (*p == '\0') return false;
     f.prefix_len = static_cast<std::size_t>(p - fmt);
     ++p;
     // A width of one or two digits; a leading 0 is a flag, and flags go to the formatter.
@@ -47,15 +50,16 @@ bool parse_int_format(const char* fmt, IntFormat& f) {
     if (f.is_long) ++p;
     if (*p != 'd' && *p != 'i') return false;
     f.suffix = p + 1;
-    return std::strchr(f.suffix, '%') == nullptr;
+    const char* end = f.suffix;
+    for (; *end != '\0'; ++end)
+        if (*end == '%') return false;
+    f.suffix_len = static_cast<std::size_t>(end - f.suffix);
+    return true;
 }
 
-// The text vsnprintf makes of `f` with `value` into buf (N bytes, room for the longest
-// number and width besides the format's own text).
-template <std::size_t N>
-std::size_t format_int(char (&buf)[N], const char* fmt, const IntFormat& f, long value) {
-    char digits[24];
-    char* d = digits + sizeof digits;
+// The decimal digits of `value` (and its sign) ending just before `end`; their start.
+char* decimal(long value, char* end) {
+    char* d = end;
     // The magnitude as unsigned, so the most negative value has one too.
     unsigned long mag = value < 0 ? 0ul - static_cast<unsigned long>(value)
                                   : static_cast<unsigned long>(value);
@@ -64,9 +68,26 @@ std::size_t format_int(char (&buf)[N], const char* fmt, const IntFormat& f, long
         mag /= 10;
     } while (mag != 0);
     if (value < 0) *--d = '-';
+    return d;
+}
+
+// A number alone in its field ("%6ld"), the game's price lists and panels: the field's text
+// right-aligned ending at `end` (at least 100 bytes after the start of its buffer); its start.
+char* number_field(const IntFormat& f, long value, char* end) {
+    char* d = decimal(value, end);
+    while (end - d < static_cast<std::ptrdiff_t>(f.width))
+        *--d = ' ';
+    return d;
+}
+
+// The text vsnprintf makes of `f` with `value` into buf (N bytes, room for the longest
+// number and width besides the format's own text).
+template <std::size_t N>
+std::size_t format_int(char (&buf)[N], const char* fmt, const IntFormat& f, long value) {
+    char digits[24];
+    const char* d = decimal(value, digits + sizeof digits);
     const auto len = static_cast<std::size_t>(digits + sizeof digits - d);
     const std::size_t pad = f.width > len ? f.width - len : 0;
-    const std::size_t suffix_len = std::strlen(f.suffix);
     std::size_t n = 0;
     auto put = [&](const char* s, std::size_t k) {
         k = std::min(k, N - 1 - n);
@@ -77,7 +98,7 @@ std::size_t format_int(char (&buf)[N], const char* fmt, const IntFormat& f, long
     std::memset(buf + n, ' ', std::min(pad, N - 1 - n));
     n += std::min(pad, N - 1 - n);
     put(d, len);
-    put(f.suffix, suffix_len);
+    put(f.suffix, f.suffix_len);
     buf[n] = '\0';
     return n;
 }
@@ -122,16 +143,15 @@ int cprintf(const char* fmt, ...) {
     va_start(ap, fmt);
     // Most of the game's output is one string ("%s") or text without a conversion: written
     // as the formatter would, cut at the same length, without it.
-    const char* plain = std::strchr(fmt, '%') == nullptr ? fmt : nullptr;
-    if (std::strcmp(fmt, "%s") == 0) {
-        va_list copy;
-        va_copy(copy, ap);
-        plain = va_arg(copy, const char*);
-        va_end(copy);
+    const char* plain = nullptr;
+    if (fmt[0] == '%') {
+        if (fmt[1] == 's' && fmt[2] == '\0') plain = va_arg(ap, const char*);
+    } else if (std::strchr(fmt, '%') == nullptr) {
+        plain = fmt;
     }
     if (plain != nullptr) {
         va_end(ap);
-        const std::size_t n = std::min(std::strlen(plain), sizeof buf - 1);
+        const std::size_t n = strnlen(plain, sizeof buf - 1);
         bound->console.write(plain, n);
         return static_cast<int>(n);
     }
@@ -139,6 +159,12 @@ int cprintf(const char* fmt, ...) {
     if (parse_int_format(fmt, f)) {
         const long value = f.is_long ? va_arg(ap, long) : va_arg(ap, int);
         va_end(ap);
+        if (f.prefix_len == 0 && f.suffix_len == 0) {
+            char* end = buf + 128; // a width of two digits and a long's digits fit before
+            const char* field = number_field(f, value, end);
+            bound->console.write(field, static_cast<std::size_t>(end - field));
+            return static_cast<int>(end - field);
+        }
         const std::size_t n = format_int(buf, fmt, f, value);
         bound->console.write(buf, n);
         return static_cast<int>(n);

@@ -47,6 +47,12 @@ namespace detail {
 inline pc::Machine* bound = nullptr;
 } // namespace detail
 
+// Whether the bound machine draws nothing (pc::Machine::set_drawless): the game's drawing
+// routines then return at once.
+inline bool drawless() {
+    return detail::bound->drawless();
+}
+
 // Port I/O. outpw writes the low byte to `port` and the high byte to `port + 1`.
 inline void outp(unsigned port, int value) {
     detail::bound->vga.outb(static_cast<uint16_t>(port), static_cast<uint8_t>(value));

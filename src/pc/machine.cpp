@@ -112,7 +112,7 @@ int Machine::getch() {
 }
 
 void Machine::wait_for_front_end() {
-    if (!catching_up_) fe_.present(*this);
+    if (!catching_up_ && !drawless_) fe_.present(*this);
     waiting_for_key_ = true;
     try {
         fe_.wait(*this, -1);
@@ -151,7 +151,7 @@ void Machine::take_scripted_hurry() {
 }
 
 void Machine::pace_computer_key() {
-    if (hurry_ || catching_up_) return;
+    if (hurry_ || catching_up_ || drawless_) return;
     uint32_t pause_ms = source_pause_ms_;
     if (read_pace_ms_ > 0) {
         const uint32_t allowance_ms = reading_allowance_ms(read_pace_ms_);
@@ -171,7 +171,7 @@ void Machine::new_reading_turn(int seat) {
 }
 
 void Machine::show_hurry_note(bool computer_plays) {
-    if (!hurry_note_) return;
+    if (!hurry_note_ || drawless_) return;
     std::string note;
     if (computer_plays && input_comfort_)
         note = hurry_ ? "Hurrying the computer players" : "A computer is playing: Space hurries it";
@@ -182,7 +182,7 @@ void Machine::show_hurry_note(bool computer_plays) {
 
 int Machine::deliver(const Key& k) {
     // What the screen showed when this key was read, for the reading pace of the next.
-    if (read_pace_ms_ > 0 && !catching_up_) read_rows_.take(vga);
+    if (read_pace_ms_ > 0 && !catching_up_ && !drawless_) read_rows_.take(vga);
     // A computer's keys are neither recorded nor counted: its replay types them again.
     if (!k.computer) ++keys_read_;
     if (key_listener_ && !k.computer) key_listener_(k);
@@ -201,7 +201,7 @@ bool Machine::kbhit() {
 }
 
 void Machine::delay(uint32_t ms) {
-    if (catching_up_) return;
+    if (catching_up_ || drawless_) return;
     const uint64_t end = fe_.now_ms() + ms;
     fe_.present(*this);
     // Hurried: the picture is shown, and input still looked at, but no time is waited.
@@ -247,7 +247,7 @@ void Machine::stdout_write(const char* s, std::size_t n) {
             append_utf8(utf8, cp865_to_unicode(c));
     }
     stdout_on_screen_ += utf8;
-    fe_.stdout_text(utf8.data(), utf8.size());
+    if (!drawless_) fe_.stdout_text(utf8.data(), utf8.size());
 }
 
 uint32_t Machine::randomize() {

@@ -124,6 +124,18 @@ class Machine {
     void set_catching_up(bool on) { catching_up_ = on; }
     bool catching_up() const { return catching_up_; }
 
+    // A machine no one watches (play-outs of the game on a machine of their own): no pixel
+    // or palette writes (pc::Vga::set_drawless), no delays and no pauses, nothing presented
+    // to the front end (no frames, no status line, no copy of standard output); the game's
+    // own drawing routines return at once.
+    // The text screen, the cursor, the screen mode and the game itself are as on any machine,
+    // so the same keys play the same game. Off (the default) changes nothing.
+    void set_drawless(bool on) {
+        drawless_ = on;
+        vga.set_drawless(on);
+    }
+    bool drawless() const { return drawless_; }
+
     // Keys getch has read (an extended key counts once); a game going on from a kept state
     // starts from the count it was kept at.
     uint64_t keys_read() const { return keys_read_; }
@@ -191,6 +203,7 @@ class Machine {
     bool hurry_note_ = false;
     std::string shown_note_;
     bool catching_up_ = false;
+    bool drawless_ = false;
     std::optional<uint32_t> fixed_seed_;
     std::string stdout_on_screen_;
 };

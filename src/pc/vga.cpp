@@ -6,6 +6,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pc {
 
 namespace {
@@ -54,17 +58,17 @@ constexpr ModeRegs mode13_regs = {
                                    0x41, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x8E,
                                    0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF}};
 
-// `bytes` (even) of text memory set to one cell: a row's worth of cells built once, then
-// copied a row at a time.
+// `bytes` (even) of text memory set to one cell: a row's worth of cells built in place, then
+// what is done copied after itself, twice as much each time (a screen in a few copies).
 void fill_cells(uint8_t* p, uint32_t bytes, Cell c) {
-    uint8_t row[Vga::text_cols * 2];
-    for (int i = 0; i < Vga::text_cols; ++i) {
-        row[2 * i] = c.ch;
-        row[2 * i + 1] = c.attr;
+    const uint32_t first = std::min<uint32_t>(bytes, Vga::text_cols * 2);
+    for (uint32_t i = 0; i + 1 < first; i += 2) {
+        p[i] = c.ch;
+        p[i + 1] = c.attr;
     }
-    for (uint32_t done = 0; done < bytes;) {
-        const uint32_t n = std::min<uint32_t>(bytes - done, sizeof row);
-        std::memcpy(p + done, row, n);
+    for (uint32_t done = first; done < bytes;) {
+        const uint32_t n = std::min(bytes - done, done);
+        std::memcpy(p + done, p, n);
         done += n;
     }
 }
@@ -119,7 +123,7 @@ void Vga::bios_set_mode(uint8_t mode) {
     }
     cursor_col_ = cursor_row_ = 0;
     dac_write_comp_ = dac_read_comp_ = 0;
-    load_standard_palette();
+    if (!drawless_) load_standard_palette();
     touch();
 }
 
@@ -226,6 +230,7 @@ void Vga::load_standard_palette() {
 }
 
 void Vga::set_dac(int index, uint8_t r, uint8_t g, uint8_t b) {
+    if (drawless_) return;
     index &= 0xFF;
     dac_[index][0] = r & 0x3F;
     dac_[index][1] = g & 0x3F;
@@ -360,7 +365,7 @@ template <typename F> void for_each_run(uint32_t offset, uint32_t n, F f) {
 } // namespace
 
 void Vga::fill_a000(uint32_t offset, uint8_t value, uint32_t n) {
-    if (n == 0) return;
+    if (n == 0 || drawless_) return;
     offset &= 0xFFFF;
     // Zeros over zeros still waiting to be stored change nothing.
     if (clear_pending_ && (value != 0 || chain4())) settle();
@@ -399,7 +404,7 @@ void Vga::fill_a000(uint32_t offset, uint8_t value, uint32_t n) {
 }
 
 void Vga::copy_to_a000(uint32_t offset, const uint8_t* src, uint32_t n) {
-    if (n == 0) return;
+    if (n == 0 || drawless_) return;
     offset &= 0xFFFF;
     if (chain4()) {
         if (clear_pending_) settle();
@@ -440,16 +445,39 @@ uint8_t Vga::read_b800(uint32_t offset) const {
     return text_mem_[offset & (text_mem_size - 1)];
 }
 
-void Vga::put_text(int col, int row, const char* chars, int n, uint8_t attr) {
-    if (row < 0 || row >= text_rows() || col >= text_cols || n <= 0) return;
-    if (col < 0) {
-        chars -= col;
-        n += col;
-        col = 0;
+namespace {
+
+#if defined(__SSE2__)
+// Cells k to k + 7 (chars[k..k+8) with the attribute), or k to k + 15.
+void store8(uint8_t* cell, const char* chars, int k, __m128i attr16) {
+    const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars + k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * k), _mm_unpacklo_epi8(c, attr16));
+}
+void store16(uint8_t* cell, const char* chars, int k, __m128i attr16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * k), _mm_unpacklo_epi8(c, attr16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 2 * k + 16), _mm_unpackhi_epi8(c, attr16));
+}
+#endif
+
+// n cells (n > 0) from `cell` on: chars[i] with the attribute.
+void store_cells(uint8_t* cell, const char* chars, int n, uint8_t attr) {
+#if defined(__SSE2__)
+    // Sixteen or eight cells a store, the last store overlapping the one before rather than
+    // a tail cell by cell.
+    const __m128i attr16 = _mm_set1_epi8(static_cast<char>(attr));
+    if (n >= 16) {
+        for (int i = 0; i + 16 <= n; i += 16)
+            store16(cell, chars, i, attr16);
+        if (n % 16 != 0) store16(cell, chars, n - 16, attr16);
+        return;
     }
-    n = std::min(n, text_cols - col);
-    if (n <= 0) return;
-    uint8_t* cell = text_mem_.data() + static_cast<std::ptrdiff_t>(row * text_cols + col) * 2;
+    if (n >= 8) {
+        store8(cell, chars, 0, attr16);
+        store8(cell, chars, n - 8, attr16);
+        return;
+    }
+#endif
     int i = 0;
     if constexpr (std::endian::native == std::endian::little) {
         // Four cells a store: characters to every other byte, the attribute between.
@@ -468,6 +496,21 @@ void Vga::put_text(int col, int row, const char* chars, int n, uint8_t attr) {
         const uint8_t pair[2] = {static_cast<uint8_t>(chars[i]), attr};
         std::memcpy(cell + 2 * i, pair, 2); // one store a cell
     }
+}
+
+} // namespace
+
+void Vga::put_text(int col, int row, const char* chars, int n, uint8_t attr) {
+    if (row < 0 || row >= text_rows() || col >= text_cols || n <= 0) return;
+    if (col < 0) {
+        chars -= col;
+        n += col;
+        col = 0;
+    }
+    n = std::min(n, text_cols - col);
+    if (n <= 0) return;
+    uint8_t* cell = text_mem_.data() + static_cast<std::ptrdiff_t>(row * text_cols + col) * 2;
+    store_cells(cell, chars, n, attr);
     note_text_write(static_cast<uint32_t>((row * text_cols + col + n) * 2));
     touch();
 }
@@ -490,12 +533,6 @@ void Vga::scroll_rows_up(int from, int n) {
     std::memmove(text_mem_.data() + first * row_bytes, text_mem_.data() + (first + 1) * row_bytes,
                  static_cast<size_t>((last - first - 1) * row_bytes));
     note_text_write(static_cast<uint32_t>(last * row_bytes));
-    touch();
-}
-
-void Vga::set_cursor(int col, int row) {
-    cursor_col_ = col;
-    cursor_row_ = row;
     touch();
 }
 

@@ -34,14 +34,22 @@ class Vga {
     // BIOS INT 10h AX=1112h: load the 8x8 font, giving 50 text rows.
     void bios_load_8x8_font();
 
+    // Drawless (for play-outs no one watches): writes to the planes and the DAC are dropped,
+    // and a mode set leaves the DAC as it was. Text memory, the cursor and every register
+    // that decides the screen's mode work as ever. Off again, the picture and the palette
+    // are stale until the program draws them anew.
+    void set_drawless(bool on) { drawless_ = on; }
+    bool drawless() const { return drawless_; }
+
     // I/O ports. outw writes the low byte to `port` and the high byte to `port + 1`.
     // The DAC's data port and the sequencer as one word (the map mask before each pixel of
     // a planar picture) are taken here: a palette is 768 writes, a picture a mask a pixel.
     void outb(uint16_t port, uint8_t value) {
-        if (port == 0x3C9)
-            dac_data_write(value);
-        else
+        if (port == 0x3C9) {
+            if (!drawless_) dac_data_write(value);
+        } else {
             outb_other(port, value);
+        }
     }
     void outw(uint16_t port, uint16_t value) {
         if (port == 0x3C4) {
@@ -56,6 +64,7 @@ class Vga {
 
     // Memory at segment A000h (graphics) and B800h (text).
     void write_a000(uint32_t offset, uint8_t value) {
+        if (drawless_) return;
         offset &= 0xFFFF;
         if (clear_pending_) settle();
         if (chain4()) {
@@ -102,7 +111,11 @@ class Vga {
     void scroll_rows_up(int from, int n);
 
     // Hardware cursor, 0-based.
-    void set_cursor(int col, int row);
+    void set_cursor(int col, int row) {
+        cursor_col_ = col;
+        cursor_row_ = row;
+        touch();
+    }
     int cursor_col() const { return cursor_col_; }
     int cursor_row() const { return cursor_row_; }
 
@@ -227,6 +240,7 @@ class Vga {
     uint8_t dac_latch_[3] = {};
 
     uint64_t generation_ = 1;
+    bool drawless_ = false;
 };
 
 } // namespace pc

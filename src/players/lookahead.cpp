@@ -187,7 +187,7 @@ int64_t play_future(const Snapshot& from, int p, const Plan* first, const PriceW
         if (q < AntSpillere) SpillerSlag[q] = Spillerslag::middels;
     NoFrontend fe;
     pc::Machine m(fe);
-    m.set_catching_up(true);
+    m.set_drawless(true);
     FutureHands hands(p, first, prices,
                       keys_per_throw_bound * static_cast<uint64_t>(budget.throws + 1));
     m.set_key_source(&hands);
