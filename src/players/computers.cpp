@@ -38,7 +38,7 @@ bool is_computer(int p) {
 // A throw's menu keys are bounded: past this the computer ends its throw.
 constexpr int menu_key_limit = 40;
 // So are a hard computer's look-aheads in a throw: past this it plays as the normal one.
-constexpr int lookahead_limit = 4;
+constexpr int lookahead_limit = 2;
 
 bool nothing_deal(const Avtale& d) {
     return d.GateNr1 == 0 && d.GateNr2 == 0 && d.Cash1 == 0 && d.Cash2 == 0;
@@ -203,7 +203,9 @@ void Computers::write_notes(uint8_t* out, uint8_t* deals) const {
                 d[4 + i] = static_cast<uint8_t>(cash >> (8 * i));
         }
     }
+    // Two bytes no refused deal uses: this throw's offer made, and its look-aheads.
     deals[3] = proposed_ ? 1 : 0;
+    deals[11] = static_cast<uint8_t>(lookaheads_);
     prices_.write_notes(out);
     const auto n = static_cast<uint32_t>(menu_keys_);
     for (int i = 0; i < 4; ++i)
@@ -223,6 +225,7 @@ void Computers::read_notes(const uint8_t* in, const uint8_t* deals) {
         refused_[p] = Avtale{p, 0, static_cast<int32_t>(cash), d[1], d[2], 0};
     }
     proposed_ = deals[3] == 1;
+    lookaheads_ = std::min<int>(deals[11], lookahead_limit);
     offer_.reset();
     offer_asked_ = false;
     prices_.read_notes(in);

@@ -39,7 +39,8 @@ class Computers : public pc::KeySource {
     // of the throw under way), for a game kept at a throw's start or at a menu and continued.
     static constexpr std::size_t notes_size = PriceWatch::notes_size + 4;
     // And, apart (a later addition to the kept game), their memory of the deals they
-    // proposed: one refused deal each, and whether this throw's proposal was made.
+    // proposed: one refused deal each, whether this throw's proposal was made, and the hard
+    // computer's look-aheads in this throw.
     static constexpr std::size_t deal_notes_size = 6 * 8;
     void write_notes(uint8_t* out, uint8_t* deals) const;
     void read_notes(const uint8_t* in, const uint8_t* deals);

@@ -16,7 +16,8 @@
 // - The 80x50 play screen:
 //   - the exchange's "Is this correct (Y/N)" is the counterpart's: the other side of the
 //     deal from the current player, or the second player of a deal between two others (the
-//     one the form asks to give);
+//     one the form asks to give); but a deal of nothing on a computer's own form (its way
+//     out of the form after its offer was refused) is that computer's;
 //   - "Quit the game (Y/N)?" (the comforts' question after F10 F10) is the current player's;
 //   - the end-of-game summary after "F10 Quit game" waits for anyone;
 //   - everything else is the current player's (SpillerNr): his menu and second menu bar,
