@@ -183,16 +183,23 @@ Plan borrow(int64_t amount) {
                 0, 0};
 }
 
-} // namespace
-
-int32_t reserve(int p) {
+// The highest rent p could be asked on the board now, and what he holds before his loan:
+// what his reserve is measured by.
+int64_t worst_rent(int p) {
     int64_t worst = 0;
     for (int g = 1; g <= 40; ++g)
         if (GateInfo[g].Spiller != p && active(GateInfo[g].Spiller))
             worst = std::max(worst, rent_now(g));
-    const spiller& S = Spillere[p];
-    const int64_t gross = std::max<int64_t>(0, int64_t{S.Resultat} + S.Laan);
-    const int64_t r = worst * 2 / 5 + gross * 3 / 100;
+    return worst;
+}
+int64_t gross(int p) {
+    return std::max<int64_t>(0, int64_t{Spillere[p].Resultat} + Spillere[p].Laan);
+}
+
+} // namespace
+
+int32_t reserve(int p) {
+    const int64_t r = worst_rent(p) * 2 / 5 + gross(p) * 3 / 100;
     return static_cast<int32_t>(std::clamp<int64_t>(r, 5000, 40000));
 }
 
@@ -221,24 +228,15 @@ bool building_pays(int p, int square) {
     return G.Leie5 * visits_per_turn >= 0.04 * 5 * G.Hutell;
 }
 
-Plan next_plan(int p, const PriceWatch& w) {
+namespace {
+
+// The square he stands on, building on it, stocks seen climbing and paying back, for a
+// reserve of `keep` and a rule for what he may borrow: the classic player's and the normal
+// one's alike from here on.
+Plan square_and_bank(int p, const PriceWatch& w, int64_t keep, bool (*may_borrow_)(int, int64_t)) {
     const spiller& S = Spillere[p];
-    const int64_t keep = reserve(p);
     const int64_t cash = S.Cash;
     Plan plan;
-
-    if (share_sale(p, w, plan)) return plan;
-
-    // Jail: early on there are squares to buy out there; later it shelters from the rents.
-    if (S.F != 0) {
-        int for_sale = 0;
-        for (int g = 1; g <= 40; ++g)
-            for_sale += buyable(g) && GateInfo[g].Spiller == -1;
-        if (for_sale >= 6) {
-            if (cash >= jail_fee + keep) return Plan{Plan::Act::pay_jail};
-        }
-    }
-
     const int square = S.NPos;
     if (S.F == 0 && buyable(square) && GateInfo[square].Spiller == -1) {
         const int64_t cost = price(square);
@@ -248,7 +246,7 @@ Plan next_plan(int p, const PriceWatch& w) {
             blocks = blocks || (q != p && active(q) && completes(q, square, 0));
         const bool makes_whole = completes(p, square, 0);
         if (cash - cost >= keep) return Plan{Plan::Act::buy_square};
-        if ((makes_whole || blocks) && may_borrow(p, cost + keep - cash))
+        if ((makes_whole || blocks) && may_borrow_(p, cost + keep - cash))
             return borrow(cost + keep - cash);
         if ((for_group || blocks) && cash >= cost) return Plan{Plan::Act::buy_square};
     }
@@ -256,7 +254,7 @@ Plan next_plan(int p, const PriceWatch& w) {
     if (may_build(p, square) && GateInfo[square].Hotell == 0 && building_pays(p, square)) {
         const int64_t cost = GateInfo[square].Hutell;
         if (cash - cost >= keep) return Plan{Plan::Act::build};
-        if (may_borrow(p, cost + keep - cash)) return borrow(cost + keep - cash);
+        if (may_borrow_(p, cost + keep - cash)) return borrow(cost + keep - cash);
     }
 
     // Stocks seen climbing: spare cash, and when another player is well ahead while the
@@ -281,6 +279,29 @@ Plan next_plan(int p, const PriceWatch& w) {
                     static_cast<int32_t>(std::min<int64_t>(cash - keep, S.Laan)), 0, 0};
 
     return Plan{};
+}
+
+} // namespace
+
+Plan next_plan(int p, const PriceWatch& w) {
+    const spiller& S = Spillere[p];
+    const int64_t keep = reserve(p);
+    const int64_t cash = S.Cash;
+    Plan plan;
+
+    if (share_sale(p, w, plan)) return plan;
+
+    // Jail: early on there are squares to buy out there; later it shelters from the rents.
+    if (S.F != 0) {
+        int for_sale = 0;
+        for (int g = 1; g <= 40; ++g)
+            for_sale += buyable(g) && GateInfo[g].Spiller == -1;
+        if (for_sale >= 6) {
+            if (cash >= jail_fee + keep) return Plan{Plan::Act::pay_jail};
+        }
+    }
+
+    return square_and_bank(p, w, keep, may_borrow);
 }
 
 bool accepts(const Avtale& d, int p) {
@@ -317,13 +338,7 @@ bool accepts(const Avtale& d, int p) {
 namespace {
 
 int64_t light_reserve(int p) {
-    int64_t worst = 0;
-    for (int g = 1; g <= 40; ++g)
-        if (GateInfo[g].Spiller != p && active(GateInfo[g].Spiller))
-            worst = std::max(worst, rent_now(g));
-    const spiller& S = Spillere[p];
-    const int64_t gross = std::max<int64_t>(0, int64_t{S.Resultat} + S.Laan);
-    return std::clamp<int64_t>(worst / 4 + gross / 50, 3000, 25000);
+    return std::clamp<int64_t>(worst_rent(p) / 4 + gross(p) / 50, 3000, 25000);
 }
 
 // What p's holdings carry as loans: the squares' mortgage values, half the buildings.
@@ -396,45 +411,7 @@ Plan normal_plan(int p, const PriceWatch& w) {
 
     if (S.F != 0 && leave_jail(p) && cash >= jail_fee + keep) return Plan{Plan::Act::pay_jail};
 
-    const int square = S.NPos;
-    if (S.F == 0 && buyable(square) && GateInfo[square].Spiller == -1) {
-        const int64_t cost = price(square);
-        const bool for_group = !others_in_group(square, p);
-        bool blocks = false;
-        for (int q = 0; q < AntSpillere; ++q)
-            blocks = blocks || (q != p && active(q) && completes(q, square, 0));
-        const bool makes_whole = completes(p, square, 0);
-        if (cash - cost >= keep) return Plan{Plan::Act::buy_square};
-        if ((makes_whole || blocks) && may_borrow_normal(p, cost + keep - cash))
-            return borrow(cost + keep - cash);
-        if ((for_group || blocks) && cash >= cost) return Plan{Plan::Act::buy_square};
-    }
-
-    if (may_build(p, square) && GateInfo[square].Hotell == 0 && building_pays(p, square)) {
-        const int64_t cost = GateInfo[square].Hutell;
-        if (cash - cost >= keep) return Plan{Plan::Act::build};
-        if (may_borrow_normal(p, cost + keep - cash)) return borrow(cost + keep - cash);
-    }
-
-    // Stocks seen climbing, as the classic player buys them.
-    int64_t spare = cash - keep;
-    int32_t best_other = INT32_MIN;
-    for (int q = 0; q < AntSpillere; ++q)
-        if (q != p && active(q)) best_other = std::max(best_other, Spillere[q].Resultat);
-    if (int64_t{best_other} > int64_t{S.Resultat} + share_loan_lead &&
-        above_limit(p) > share_loan_margin)
-        spare += std::max<int64_t>(0, share_loan_cap - int64_t{S.Laan});
-    if (share_purchase(p, w, spare, plan)) {
-        aksjer a = Aksjer[plan.type];
-        const int64_t cost = a.pris(plan.count);
-        if (cost > cash - keep) return borrow(cost - cash + keep);
-        return plan;
-    }
-
-    if (S.Laan > 0 && cash - keep >= 1000)
-        return Plan{Plan::Act::pay_back,
-                    static_cast<int32_t>(std::min<int64_t>(cash - keep, S.Laan)), 0, 0};
-    return Plan{};
+    return square_and_bank(p, w, keep, may_borrow_normal);
 }
 
 } // namespace

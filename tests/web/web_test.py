@@ -107,8 +107,9 @@ class Native:
     def run(self, notation, extra, status=None):
         keys = os.path.join(self.work, "keys")
         with open(keys, "w", encoding="utf-8") as f:
-            # The page is a person's: keys mean what they mean with the input comforts.
-            f.write("# brakvik keys seed=%d comfort\n" % SEED)
+            # The page is a person's: keys mean what they mean with the input comforts, and
+            # the entry screen offers the computers' levels.
+            f.write("# brakvik keys seed=%d comfort levels\n" % SEED)
             f.write(notation)
         r = subprocess.run([self.program, "--video=headless", "--seed=%d" % SEED,
                             "--data=" + self.data_dir, "--keys=" + keys] + extra,
