@@ -406,28 +406,10 @@ void avledede_deler(std::FILE* font) {
     clrscr();
 }
 
-} // namespace
-
-void spill(std::FILE* font, Start hvor) {
-    if (hvor == Start::ny) {
-        aapning(font);
-    } else {
-        avledede_deler(font);
-        if (hvor == Start::meny) {
-            // As after an action: the price list, the square shown without charging again.
-            Allerede = 1;
-            aksjekurser(0);
-            behandle_rute();
-            meny();
-        }
-    }
-    for (;;)
-        runde();
-}
-
-void spill_videre(Start hvor) {
-    spilleskjerm();
+// The turn cycle, entered at the player's menu when the game goes on there.
+[[noreturn]] void turer(Start hvor) {
     if (hvor == Start::meny) {
+        // As after an action: the price list, the square shown without charging again.
         Allerede = 1;
         aksjekurser(0);
         behandle_rute();
@@ -435,6 +417,21 @@ void spill_videre(Start hvor) {
     }
     for (;;)
         runde();
+}
+
+} // namespace
+
+void spill(std::FILE* font, Start hvor) {
+    if (hvor == Start::ny)
+        aapning(font);
+    else
+        avledede_deler(font);
+    turer(hvor);
+}
+
+void spill_videre(Start hvor) {
+    spilleskjerm();
+    turer(hvor);
 }
 
 void aapning(std::FILE* font) {

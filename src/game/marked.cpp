@@ -198,7 +198,11 @@ void marked(int SpillerNr) {
         if (Svar == 'y' || Svar == 'Y') break;
         avslag(A);
     }
+    overfoer(A);
+    clr40();
+}
 
+void overfoer(const Avtale& A) {
     if (A.GateNr1 != 0) {
         GateInfo[A.GateNr1].Spiller = static_cast<int16_t>(A.Spiller2);
         GateInfo[A.GateNr1].Ut = A.Cash2;
@@ -207,12 +211,10 @@ void marked(int SpillerNr) {
         GateInfo[A.GateNr2].Spiller = static_cast<int16_t>(A.Spiller1);
         GateInfo[A.GateNr2].Ut = A.Cash1;
     }
-    // A deal of nothing (the computers' way out of the form) tells nothing.
-    if (A.GateNr1 != 0 || A.GateNr2 != 0 || A.Cash1 != 0 || A.Cash2 != 0) {
+    if (!A.tom()) {
         meld({Hendelsesslag::bytte, A.Spiller1, A.Spiller2, A.GateNr1, A.Cash1});
         meld({Hendelsesslag::bytte, A.Spiller2, A.Spiller1, A.GateNr2, A.Cash2});
     }
     Spillere[A.Spiller1].Cash = ny_cash(Spillere[A.Spiller1].Cash, A.Cash1, A.Cash2);
     Spillere[A.Spiller2].Cash = ny_cash(Spillere[A.Spiller2].Cash, A.Cash2, A.Cash1);
-    clr40();
 }

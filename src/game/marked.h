@@ -14,5 +14,11 @@ struct Avtale {
     int32_t Cash1 = 0;
     int Spiller2 = 0, GateNr2 = 0;
     int32_t Cash2 = 0;
+    // No square and no money either way: the computers' way out of the form.
+    bool tom() const { return GateNr1 == 0 && GateNr2 == 0 && Cash1 == 0 && Cash2 == 0; }
 };
 extern Avtale Forslag;
+
+// The transfer of a deal said yes to: the squares, their ledgers and the money, told to the
+// port's listeners (a deal of nothing tells nothing).
+void overfoer(const Avtale& A);

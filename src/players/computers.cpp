@@ -40,10 +40,6 @@ constexpr int menu_key_limit = 40;
 // So are a hard computer's look-aheads in a throw: past this it plays as the normal one.
 constexpr int lookahead_limit = 2;
 
-bool nothing_deal(const Avtale& d) {
-    return d.GateNr1 == 0 && d.GateNr2 == 0 && d.Cash1 == 0 && d.Cash2 == 0;
-}
-
 } // namespace
 
 bool Computers::computers_turn(const pc::Machine& m) {
@@ -54,7 +50,7 @@ bool Computers::computers_turn(const pc::Machine& m) {
     // also where the rule names a person: its own form left by a deal of nothing, and a deal
     // between two others that a person typed. A person answers a computer's offer to him.
     if (!exchange_question(m)) return false;
-    if (is_computer(SpillerNr) && !is_computer(exchange_counterpart()) && !nothing_deal(Forslag))
+    if (is_computer(SpillerNr) && !is_computer(exchange_counterpart()) && !Forslag.tom())
         return false;
     return is_computer(Forslag.Spiller1) || is_computer(Forslag.Spiller2);
 }
@@ -116,7 +112,7 @@ pc::Key Computers::next_pending() {
 
 bool Computers::answers_yes(int p) {
     const Avtale& d = Forslag;
-    if (nothing_deal(d)) return true;
+    if (d.tom()) return true;
     // Its own offer, as it typed it.
     if (offer_ && d.Spiller1 == offer_->Spiller1 && d.Spiller2 == offer_->Spiller2 &&
         d.GateNr2 == offer_->GateNr2 && d.Cash1 == offer_->Cash1 && p == offer_->Spiller1)
@@ -253,9 +249,7 @@ std::optional<pc::Key> Computers::key_for(pc::Machine& m, bool free) {
     if (!free || !computers_turn(m)) return std::nullopt;
 
     if (!pending_.empty()) {
-        const pc::Key k = pending_.front();
-        pending_.pop_front();
-        return k;
+        return next_pending();
     }
 
     if (exchange_question(m)) {
@@ -303,9 +297,7 @@ std::optional<pc::Key> Computers::key_for(pc::Machine& m, bool free) {
                 break;
             }
         }
-        const pc::Key k = pending_.front();
-        pending_.pop_front();
-        return k;
+        return next_pending();
     }
     last_field_ = Field::none;
 

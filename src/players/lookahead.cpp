@@ -267,22 +267,8 @@ bool lookahead_accepts(int p, const PriceWatch& prices) {
     // there is the normal computer's.
     const Avtale d = Forslag;
     const std::vector<int64_t> refused = score(p, {}, prices, Start::meny, nullptr);
-    const std::vector<int64_t> taken = score(p, {}, prices, Start::meny, [d] {
-        if (d.GateNr1 != 0) {
-            GateInfo[d.GateNr1].Spiller = static_cast<int16_t>(d.Spiller2);
-            GateInfo[d.GateNr1].Ut = d.Cash2;
-        }
-        if (d.GateNr2 != 0) {
-            GateInfo[d.GateNr2].Spiller = static_cast<int16_t>(d.Spiller1);
-            GateInfo[d.GateNr2].Ut = d.Cash1;
-        }
-        const auto moved = [](int32_t cash, int32_t out, int32_t in) {
-            const int64_t v = int64_t{cash} - out + in;
-            return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-        };
-        Spillere[d.Spiller1].Cash = moved(Spillere[d.Spiller1].Cash, d.Cash1, d.Cash2);
-        Spillere[d.Spiller2].Cash = moved(Spillere[d.Spiller2].Cash, d.Cash2, d.Cash1);
-    });
+    // The game's own transfer, its listeners set aside with the other hooks.
+    const std::vector<int64_t> taken = score(p, {}, prices, Start::meny, [d] { overfoer(d); });
     return taken[0] > refused[0];
 }
 

@@ -305,7 +305,7 @@ Plan next_plan(int p, const PriceWatch& w) {
 }
 
 bool accepts(const Avtale& d, int p) {
-    if (d.GateNr1 == 0 && d.GateNr2 == 0 && d.Cash1 == 0 && d.Cash2 == 0) return true;
+    if (d.tom()) return true;
     const bool first = d.Spiller1 == p;
     const int other = first ? d.Spiller2 : d.Spiller1;
     const int given = first ? d.GateNr1 : d.GateNr2;
@@ -448,7 +448,7 @@ Plan next_plan(int p, const PriceWatch& w, Level level) {
 bool accepts(const Avtale& d, int p, Level level) {
     if (level != Level::easy) return accepts(d, p);
     // Easy counts squares at their price and money, and no more.
-    if (d.GateNr1 == 0 && d.GateNr2 == 0 && d.Cash1 == 0 && d.Cash2 == 0) return true;
+    if (d.tom()) return true;
     const bool first = d.Spiller1 == p;
     const int given = first ? d.GateNr1 : d.GateNr2;
     const int got = first ? d.GateNr2 : d.GateNr1;

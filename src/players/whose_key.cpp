@@ -53,9 +53,7 @@ Waiting whose_key(const pc::Machine& m) {
     }
     if (exchange_question(m)) {
         // A computer leaves its own form by a deal of nothing, which it answers itself.
-        const Avtale& d = Forslag;
-        const bool nothing = d.GateNr1 == 0 && d.GateNr2 == 0 && d.Cash1 == 0 && d.Cash2 == 0;
-        if (nothing && SpillerNr >= 0 && SpillerNr < 6 && er_maskin(SpillerSlag[SpillerNr]))
+        if (Forslag.tom() && SpillerNr >= 0 && SpillerNr < 6 && er_maskin(SpillerSlag[SpillerNr]))
             return player(SpillerNr);
         return player(exchange_counterpart());
     }
