@@ -132,7 +132,7 @@ std::optional<pc::Key> Computers::exchange_form_key(const pc::Machine& m) {
     const int row = m.vga.cursor_row() + 1;
     const int me = SpillerNr;
     if (offer_ && offer_asked_ && row == exchange_first_row) {
-        refused_[me] = offer_;
+        refused_[me].remember(offer_->Spiller2, offer_->GateNr2, offer_->Cash1);
         offer_.reset();
         offer_asked_ = false;
     }
@@ -161,8 +161,7 @@ pc::Key Computers::menu_key(int p) {
     offer_.reset();
     offer_asked_ = false;
     if (!future_ && !proposed_ && (level == Level::normal || level == Level::hard)) {
-        const Avtale* refused = refused_[p] ? &*refused_[p] : nullptr;
-        if (std::optional<Avtale> d = proposal(p, refused)) {
+        if (std::optional<Avtale> d = proposal(p, refused_[p])) {
             offer_ = d;
             return fkey(6);
         }
@@ -187,21 +186,10 @@ pc::Key Computers::menu_key(int p) {
 }
 
 void Computers::write_notes(uint8_t* out, uint8_t* deals) const {
-    std::fill_n(deals, deal_notes_size, uint8_t{0});
-    for (int p = 0; p < 6; ++p) {
-        uint8_t* d = deals + 8 * p;
-        if (const std::optional<Avtale>& r = refused_[p]) {
-            d[0] = 1;
-            d[1] = static_cast<uint8_t>(r->Spiller2);
-            d[2] = static_cast<uint8_t>(r->GateNr2);
-            const auto cash = static_cast<uint32_t>(r->Cash1);
-            for (int i = 0; i < 4; ++i)
-                d[4 + i] = static_cast<uint8_t>(cash >> (8 * i));
-        }
-    }
-    // Two bytes no refused deal uses: this throw's offer made, and its look-aheads.
-    deals[3] = proposed_ ? 1 : 0;
-    deals[11] = static_cast<uint8_t>(lookaheads_);
+    deals[0] = proposed_ ? 1 : 0;
+    deals[1] = static_cast<uint8_t>(lookaheads_);
+    for (int p = 0; p < 6; ++p)
+        refused_[p].write(deals + 2 + Refusals::bytes * p);
     prices_.write_notes(out);
     const auto n = static_cast<uint32_t>(menu_keys_);
     for (int i = 0; i < 4; ++i)
@@ -209,19 +197,11 @@ void Computers::write_notes(uint8_t* out, uint8_t* deals) const {
 }
 
 void Computers::read_notes(const uint8_t* in, const uint8_t* deals) {
+    proposed_ = deals[0] == 1;
+    lookaheads_ = std::min<int>(deals[1], lookahead_limit);
     // Only a deal that could have been offered is remembered; anything else is forgotten.
-    for (int p = 0; p < 6; ++p) {
-        const uint8_t* d = deals + 8 * p;
-        refused_[p].reset();
-        if (d[0] != 1 || d[1] >= 6 || d[1] == p || d[2] < 1 || d[2] > 40) continue;
-        uint32_t cash = 0;
-        for (int i = 0; i < 4; ++i)
-            cash |= static_cast<uint32_t>(d[4 + i]) << (8 * i);
-        if (cash > static_cast<uint32_t>(INT32_MAX)) continue;
-        refused_[p] = Avtale{p, 0, static_cast<int32_t>(cash), d[1], d[2], 0};
-    }
-    proposed_ = deals[3] == 1;
-    lookaheads_ = std::min<int>(deals[11], lookahead_limit);
+    for (int p = 0; p < 6; ++p)
+        refused_[p].read(deals + 2 + Refusals::bytes * p, p);
     offer_.reset();
     offer_asked_ = false;
     prices_.read_notes(in);

@@ -39,9 +39,9 @@ class Computers : public pc::KeySource {
     // of the throw under way), for a game kept at a throw's start or at a menu and continued.
     static constexpr std::size_t notes_size = PriceWatch::notes_size + 4;
     // And, apart (a later addition to the kept game), their memory of the deals they
-    // proposed: one refused deal each, whether this throw's proposal was made, and the hard
-    // computer's look-aheads in this throw.
-    static constexpr std::size_t deal_notes_size = 6 * 8;
+    // proposed: whether this throw's proposal was made, the hard computer's look-aheads in
+    // this throw, and each computer's refused offers.
+    static constexpr std::size_t deal_notes_size = 2 + 6 * Refusals::bytes;
     void write_notes(uint8_t* out, uint8_t* deals) const;
     void read_notes(const uint8_t* in, const uint8_t* deals);
 
@@ -67,7 +67,7 @@ class Computers : public pc::KeySource {
     bool proposed_ = false;
     std::optional<Avtale> offer_;
     bool offer_asked_ = false;
-    std::optional<Avtale> refused_[6]; // each computer's last refused proposal
+    Refusals refused_[6]; // each computer's refused proposals
 
     bool future_ = false; // playing a look-ahead's future
     int forced_player_ = -1;

@@ -511,7 +511,49 @@ std::vector<Plan> hard_candidates(int p, const PriceWatch& w) {
     return out;
 }
 
-std::optional<Avtale> proposal(int p, const Avtale* refused) {
+void Refusals::remember(int owner, int street, int32_t cash) {
+    const Entry e{static_cast<uint8_t>(owner), static_cast<uint8_t>(street), cash};
+    auto same = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& o) {
+        return o.street == e.street && o.owner == e.owner;
+    });
+    if (same == entries_.end()) same = entries_.end() - 1; // the oldest goes
+    std::move_backward(entries_.begin(), same, same + 1);
+    entries_.front() = e;
+}
+
+std::optional<int32_t> Refusals::refused(int owner, int street) const {
+    for (const Entry& e : entries_)
+        if (e.street != 0 && e.street == street && e.owner == owner) return e.cash;
+    return std::nullopt;
+}
+
+void Refusals::write(uint8_t* out) const {
+    for (const Entry& e : entries_) {
+        out[0] = e.owner;
+        out[1] = e.street;
+        const auto cash = static_cast<uint32_t>(e.cash);
+        for (int i = 0; i < 4; ++i)
+            out[2 + i] = static_cast<uint8_t>(cash >> (8 * i));
+        out += 6;
+    }
+}
+
+void Refusals::read(const uint8_t* in, int self) {
+    clear();
+    int n = 0;
+    for (int k = 0; k < kept; ++k, in += 6) {
+        uint32_t cash = 0;
+        for (int i = 0; i < 4; ++i)
+            cash |= static_cast<uint32_t>(in[2 + i]) << (8 * i);
+        if (in[0] >= 6 || in[0] == self || in[1] < 1 || in[1] > 40 ||
+            cash > static_cast<uint32_t>(INT32_MAX))
+            continue;
+        if (refused(in[0], in[1])) continue; // the newer one stands
+        entries_[n++] = Entry{in[0], in[1], static_cast<int32_t>(cash)};
+    }
+}
+
+std::optional<Avtale> proposal(int p, const Refusals& refused) {
     if (!active(p)) return std::nullopt;
     const int64_t cash = Spillere[p].Cash;
     const int64_t keep = light_reserve(p);
@@ -524,8 +566,8 @@ std::optional<Avtale> proposal(int p, const Avtale* refused) {
         const int64_t bonus = group_bonus(s);
         const int64_t most = book_value(s) + bonus * 3 / 4;
         int64_t offer = book_value(s) + bonus / 3;
-        if (refused && refused->Spiller2 == q && refused->GateNr2 == s)
-            offer = std::max<int64_t>(offer, (int64_t{refused->Cash1} * 5 / 4 + 999) / 1000 * 1000);
+        if (const std::optional<int32_t> before = refused.refused(q, s))
+            offer = std::max<int64_t>(offer, (int64_t{*before} * 5 / 4 + 999) / 1000 * 1000);
         offer = (offer + 999) / 1000 * 1000;
         if (offer > most || offer > cash - keep) continue;
         return Avtale{p, 0, static_cast<int32_t>(offer), q, s, 0};

@@ -4,6 +4,8 @@
 // same game gives the same decisions, played or replayed.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -49,10 +51,38 @@ bool accepts(const Avtale& deal, int p, Level level);
 // else it could do here (end the throw, buy the square, build on it, pay out of jail).
 std::vector<Plan> hard_candidates(int p, const PriceWatch& prices);
 
+// The offers a computer had refused, the latest few, each by the street and who held it.
+// Remembered for each street apart, so that offers for two streets taken in turn do not
+// start each other's price again from the bottom.
+class Refusals {
+  public:
+    static constexpr int kept = 8;
+    static constexpr std::size_t bytes = kept * 6; // in the kept game
+
+    void remember(int owner, int street, int32_t cash);
+    // The price refused for this street by this owner, if it is still remembered.
+    std::optional<int32_t> refused(int owner, int street) const;
+    void clear() { entries_ = {}; }
+    void write(uint8_t* out) const;
+    // What player `self` could not have offered (himself, a square that is none, a price
+    // beyond 32 bits) is forgotten.
+    void read(const uint8_t* in, int self);
+    bool operator==(const Refusals&) const = default;
+
+  private:
+    struct Entry {
+        uint8_t owner = 0, street = 0; // street 0: an empty place
+        int32_t cash = 0;
+        bool operator==(const Entry&) const = default;
+    };
+    std::array<Entry, kept> entries_{}; // the newest first
+};
+
 // A deal p offers at his menu: a street that makes a group whole for him, from the player
 // who holds it, for money, at a price fair by p's own valuation and within his means. The
-// offer after a refusal is the refused one raised by a quarter (so never the same deal twice
-// in a row), up to what the street is worth to him; nothing when no deal is worth offering.
-std::optional<Avtale> proposal(int p, const Avtale* refused);
+// offer after a refusal of that street is the refused one raised by a quarter, up to what
+// the street is worth to him, and no more after that: no refused deal is offered again
+// while it is remembered. Nothing when no deal is worth offering.
+std::optional<Avtale> proposal(int p, const Refusals& refused);
 
 } // namespace players

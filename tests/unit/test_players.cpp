@@ -4,7 +4,9 @@
 
 #include <array>
 #include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "bank_fixture.h"
 #include "marked.h"
@@ -231,6 +233,59 @@ TEST_F(Strategy, ExchangeAnswers) {
         Spillere[0].Cash = c.cash;
         EXPECT_EQ(players::accepts(c.deal, 0), c.yes);
     }
+}
+
+TEST_F(Strategy, ProposalsRiseAfterEachRefusalAndStop) {
+    // The computer, player 0, holds a blue street (2) and a brown one (40); the other holds
+    // the second of each (4, 38). Every offer is refused: each street's price rises by a
+    // quarter, offers for the two streets taken in turn do not start each other's again,
+    // no refused deal comes back, and the offers end.
+    own(0, {2, 40});
+    own(1, {4, 38});
+    Spillere[0].Cash = 500000;
+    players::Refusals refused;
+    std::vector<Avtale> offers;
+    for (int throw_nr = 0; throw_nr < 100; ++throw_nr) {
+        const std::optional<Avtale> d = players::proposal(0, refused);
+        if (!d) break;
+        ASSERT_EQ(d->Spiller1, 0);
+        ASSERT_EQ(d->Spiller2, 1);
+        ASSERT_TRUE(d->GateNr2 == 4 || d->GateNr2 == 38) << d->GateNr2;
+        for (const Avtale& o : offers)
+            ASSERT_FALSE(o.GateNr2 == d->GateNr2 && o.Cash1 >= d->Cash1)
+                << "street " << d->GateNr2 << " offered again at " << d->Cash1;
+        offers.push_back(*d);
+        refused.remember(d->Spiller2, d->GateNr2, d->Cash1);
+    }
+    ASSERT_LT(offers.size(), 100u) << "the offers never end";
+    std::set<int> streets;
+    for (const Avtale& o : offers)
+        streets.insert(o.GateNr2);
+    EXPECT_EQ(streets, (std::set<int>{4, 38}));
+
+    // The memory goes with the kept game: written and read back, it is the same and offers
+    // nothing more; bytes no offer could have made are forgotten.
+    std::array<uint8_t, players::Refusals::bytes> bytes{};
+    refused.write(bytes.data());
+    players::Refusals back;
+    back.read(bytes.data(), 0);
+    EXPECT_EQ(back, refused);
+    EXPECT_FALSE(players::proposal(0, back).has_value());
+    back.read(bytes.data(), 1); // as player 1's memory: deals with himself
+    EXPECT_EQ(back, players::Refusals{});
+    bytes.fill(0xFF);
+    back.read(bytes.data(), 0);
+    EXPECT_EQ(back, players::Refusals{});
+
+    // A new owner of a street has refused nothing yet.
+    own(2, {38});
+    AntSpillere = 3;
+    Konk[2] = 0;
+    Spillere[2].Cash = 50000;
+    const std::optional<Avtale> again = players::proposal(0, refused);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->Spiller2, 2);
+    EXPECT_EQ(again->GateNr2, 38);
 }
 
 } // namespace
