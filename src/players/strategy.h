@@ -51,7 +51,7 @@ bool accepts(const Avtale& deal, int p, Level level);
 // else it could do here (end the throw, buy the square, build on it, pay out of jail).
 std::vector<Plan> hard_candidates(int p, const PriceWatch& prices);
 
-// The offers a computer had refused, the latest few, each by the street and who held it.
+// A computer's offers that were refused, the latest few, each by the street and who held it.
 // Remembered for each street apart, so that offers for two streets taken in turn do not
 // start each other's price again from the bottom.
 class Refusals {
