@@ -13,7 +13,7 @@
 #include "brakvik.h"
 #include "players/lookahead.h"
 #include "players/price_watch.h"
-#include "players/snapshot.h"
+#include "view/snapshot.h"
 #include "players/strategy.h"
 
 namespace {
@@ -38,15 +38,15 @@ void at_a_hard_menu(const std::function<void()>& measure, std::size_t choices = 
 void BM_snapshot_take(benchmark::State& state) {
     at_a_hard_menu([&] {
         for (auto _ : state)
-            benchmark::DoNotOptimize(players::take_snapshot());
+            benchmark::DoNotOptimize(view::take_snapshot());
     });
 }
 
 void BM_snapshot_restore(benchmark::State& state) {
     at_a_hard_menu([&] {
-        const players::Snapshot s = players::take_snapshot();
+        const view::Snapshot s = view::take_snapshot();
         for (auto _ : state)
-            players::restore_snapshot(s);
+            view::restore_snapshot(s);
     });
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/keyscript.h"
+#include "keys/keyscript.h"
 
 namespace {
 
@@ -26,9 +26,9 @@ bool same(const pc::Key& a, const pc::Key& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    app::KeyScript script;
-    app::KeyScriptError err;
-    if (!app::parse_key_script(text, script, err)) {
+    keys::KeyScript script;
+    keys::KeyScriptError err;
+    if (!keys::parse_key_script(text, script, err)) {
         // The place named must be in the text: a line that exists, a column within it (one
         // past its end for a script cut short).
         int lines = 1;
@@ -40,14 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         return 0;
     }
     // Written back as a recording writes it, the keys parse to the same keys.
-    std::string again = script.seed ? app::key_script_header(*script.seed) : std::string();
+    std::string again = script.seed ? keys::key_script_header(*script.seed) : std::string();
     for (const pc::Key& k : script.keys) {
-        const std::string token = app::key_token(k);
+        const std::string token = keys::key_token(k);
         if (token.empty()) stopp("a parsed key has no notation", text);
         again += (k.ahead ? "<ahead>" : "") + token + " ";
     }
-    app::KeyScript back;
-    if (!app::parse_key_script(again, back, err)) stopp("the written-back script is refused", again);
+    keys::KeyScript back;
+    if (!keys::parse_key_script(again, back, err)) stopp("the written-back script is refused", again);
     if (back.seed != script.seed) stopp("the seed changed on the way back", again);
     if (back.keys.size() != script.keys.size())
         stopp("the key count changed on the way back", again);

@@ -9,7 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "app/keyscript.h"
+#include "keys/keyscript.h"
 #include "net/message.h"
 
 namespace {
@@ -24,10 +24,10 @@ void stopp(const char* hva, std::span<const uint8_t> bytes) {
 
 // A token the wire took is read back by the notation's parser as one key, written the same.
 void check_key(const std::string& token, std::span<const uint8_t> bytes) {
-    app::KeyScript s;
-    app::KeyScriptError err;
-    if (!app::parse_key_script(token, s, err) || s.keys.size() != 1 ||
-        app::key_token(s.keys[0]) != token)
+    keys::KeyScript s;
+    keys::KeyScriptError err;
+    if (!keys::parse_key_script(token, s, err) || s.keys.size() != 1 ||
+        keys::key_token(s.keys[0]) != token)
         stopp("a key token the notation does not write", bytes);
 }
 

@@ -3,12 +3,12 @@
 
 #include <cstdio>
 
-#include "app/board_model.h"
-#include "app/config_dir.h"
 #include "app/frontend_choice.h"
-#include "headless/headless_frontend.h"
-#include "terminal/terminal_frontend.h"
-#include "window/window_frontend.h"
+#include "files/config_dir.h"
+#include "frontends/headless/headless_frontend.h"
+#include "frontends/terminal/terminal_frontend.h"
+#include "frontends/window/window_frontend.h"
+#include "view/board_model.h"
 
 namespace app {
 
@@ -33,7 +33,7 @@ std::unique_ptr<pc::Frontend> make_frontend(const Options& o, Video& v) {
         wo.scale = o.scale;
         wo.fullscreen = o.fullscreen;
         wo.integer_scaling = o.integer_scale;
-        wo.settings_file = window_settings_file();
+        wo.settings_file = files::window_settings_file();
         try {
             return std::make_unique<frontends::WindowFrontend>(wo);
         } catch (const std::exception& e) {
@@ -48,7 +48,7 @@ std::unique_ptr<pc::Frontend> make_frontend(const Options& o, Video& v) {
                  : o.term_gfx == TermGfx::blocks ? frontends::TerminalGfx::blocks
                  : o.term_gfx == TermGfx::text   ? frontends::TerminalGfx::text
                                                  : frontends::TerminalGfx::automatic;
-        to.text_board = game_text_board;
+        to.text_board = view::game_text_board;
         try {
             return std::make_unique<frontends::TerminalFrontend>(to);
         } catch (const std::exception& e) {

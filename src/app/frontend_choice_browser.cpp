@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "app/frontend_choice.h"
-#include "browser/browser_frontend.h"
-#include "headless/headless_frontend.h"
+#include "frontends/browser/browser_frontend.h"
+#include "frontends/headless/headless_frontend.h"
 
 namespace app {
 

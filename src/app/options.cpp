@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/room_connect.h"
-#include "app/room_entry.h"
+#include "rooms/connect.h"
+#include "rooms/entry.h"
 
 namespace app {
 
@@ -91,18 +91,18 @@ CLI::Validator writable_file() {
 
 
 // --host[=HOST:PORT], --join=CODE@HOST:PORT, --watch=CODE@HOST:PORT, and what goes with them.
-void add_room_options(CLI::App& cli, Room& room) {
+void add_room_options(CLI::App& cli, rooms::Room& room) {
     auto* host = cli.add_option_function<std::string>(
                         "--host",
                         [&room](const std::string& v) {
-                            room.mode = Room::Mode::host;
+                            room.mode = rooms::Room::Mode::host;
                             room.server = v;
                         },
                         "make a room for players elsewhere: on a server of this program's own, "
                         "or on the brakvik-server at HOST:PORT")
                      ->expected(0, 1)
                      ->option_text("[HOST:PORT]");
-    auto split = [&room](Room::Mode mode) {
+    auto split = [&room](rooms::Room::Mode mode) {
         return [&room, mode](const std::string& v) {
             room.mode = mode;
             const std::size_t at = v.find('@');
@@ -110,10 +110,10 @@ void add_room_options(CLI::App& cli, Room& room) {
             room.server = at == std::string::npos ? std::string() : v.substr(at + 1);
         };
     };
-    auto* join = cli.add_option_function<std::string>("--join", split(Room::Mode::join),
+    auto* join = cli.add_option_function<std::string>("--join", split(rooms::Room::Mode::join),
                                                       "play in the room CODE on HOST:PORT")
                      ->option_text("CODE@HOST:PORT");
-    auto* watch = cli.add_option_function<std::string>("--watch", split(Room::Mode::watch),
+    auto* watch = cli.add_option_function<std::string>("--watch", split(rooms::Room::Mode::watch),
                                                        "watch the room CODE on HOST:PORT")
                       ->option_text("CODE@HOST:PORT");
     host->excludes(join)->excludes(watch);
@@ -134,30 +134,30 @@ void add_room_options(CLI::App& cli, Room& room) {
 }
 
 std::string check_room(const Options& o) {
-    const Room& r = o.room;
-    if (r.mode == Room::Mode::none) {
+    const rooms::Room& r = o.room;
+    if (r.mode == rooms::Room::Mode::none) {
         if (!r.names.empty() || r.port || r.computers || r.start_with)
             return "--name, --port, --computers and --start-with go with --host or --join";
         return {};
     }
-    if (r.mode != Room::Mode::host || !r.server.empty()) {
+    if (r.mode != rooms::Room::Mode::host || !r.server.empty()) {
         std::string host;
         uint16_t port = 0;
         bool tls = false;
-        if (!split_server(r.server, host, port, tls))
+        if (!rooms::split_server(r.server, host, port, tls))
             return "a room's server is written HOST:PORT (wss://HOST:PORT with TLS)";
     }
-    if (r.mode != Room::Mode::host) {
+    if (r.mode != rooms::Room::Mode::host) {
         if (r.code.size() != 6) return "a room's code is six characters, as CODE@HOST:PORT";
         if (r.port || r.computers || r.start_with)
             return "--port, --computers and --start-with are a host's";
     } else if (!r.server.empty() && r.port) {
         return "--port names the port of --host's own server";
     }
-    if (r.mode == Room::Mode::watch && !r.names.empty()) return "a watcher takes no seat (--name)";
+    if (r.mode == rooms::Room::Mode::watch && !r.names.empty()) return "a watcher takes no seat (--name)";
     if (r.names.size() > 6) return "at most six names";
     for (const std::string& n : r.names)
-        if (!seat_name(n))
+        if (!rooms::seat_name(n))
             return n + " cannot be a name in the game: one word of 1 to 10 characters of its "
                        "code page";
     if (o.resume || o.fresh || o.load_file) return "a room's game is the room's: no --continue, --new or --load";

@@ -6,26 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "rooms/options.h"
+
 namespace app {
 
 // browser: the page of the web build, where `automatic` means it; no option names it.
 enum class Video { automatic, window, terminal, headless, browser };
 enum class TermGfx { automatic, kitty, sixel, blocks, text };
-
-// Playing together: a room made here (--host) or on a server, joined or watched.
-struct Room {
-    enum class Mode { none, host, join, watch };
-    Mode mode = Mode::none;
-    std::string server;             // HOST:PORT; empty for --host: a server in this process
-    std::string code;               // --join, --watch: the room's code as typed
-    std::vector<std::string> names; // --name: the seats this client asks for
-    int port = 0;                   // --port for --host's own server (0: a free one)
-    int computers = 0;              // --computers: a host's computer seats (for scripts)
-    int start_with = 0;             // --start-with: a host starts at that many filled seats
-};
-
-// The computers' reading pace's base in a window or a terminal (pc/reading_pace.h).
-constexpr int default_cpu_read_ms = 600;
 
 struct Options {
     Video video = Video::automatic;
@@ -47,7 +34,7 @@ struct Options {
     std::optional<std::string> state_dir;   // absent: the XDG rule (app/state_dir.h)
     TermGfx term_gfx = TermGfx::automatic; // pictures in the terminal; automatic: ask it
     std::string argv0;                     // how the program was started, to find it on disk
-    Room room;                             // playing in a room on a server
+    rooms::Room room;                      // playing in a room on a server
 };
 
 // Parses argv. Returns an exit status when the program should stop now (0 after --help or

@@ -8,21 +8,22 @@
 #include <vector>
 
 #include "app/data_dir.h"
-#include "app/dumps.h"
 #include "app/frontend_choice.h"
-#include "app/game_keeper.h"
-#include "app/history_page.h"
-#include "app/keyscript.h"
-#include "app/room_run.h"
-#include "app/state_storage.h"
-#include "app/state_dir.h"
+#include "app/screenshot.h"
 #include "brakvik.h"
 #include "files/safe_file.h"
-#include "headless/headless_frontend.h"
+#include "files/state_dir.h"
+#include "frontends/headless/headless_frontend.h"
+#include "keep/game_keeper.h"
+#include "keep/history_page.h"
+#include "keep/state_storage.h"
+#include "keys/keyscript.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/random.h"
 #include "players/computers.h"
+#include "rooms/room_run.h"
+#include "view/dumps.h"
 
 namespace app {
 
@@ -53,9 +54,9 @@ void say_unwritten(const std::string& error) {
 // The dumps and the screenshot asked for, of the machine as the game left it.
 void write_dumps(const Options& o, pc::Machine& m) {
     if (!o.dump_screen_file.empty())
-        say_unwritten(files::write_output_file(o.dump_screen_file, screen_text(m)));
+        say_unwritten(files::write_output_file(o.dump_screen_file, view::screen_text(m)));
     if (!o.dump_state_file.empty())
-        say_unwritten(files::write_output_file(o.dump_state_file, state_json(m)));
+        say_unwritten(files::write_output_file(o.dump_state_file, view::state_json(m)));
     if (!o.screenshot_file.empty()) say_unwritten(write_screenshot(m, o.screenshot_file));
 }
 
@@ -72,22 +73,22 @@ void fresh_keyboard_each_throw(bool on) {
 
 // Headless runs (tests, replays) are kept only when asked to, so that they never touch the
 // player's own state folder; a game loaded there is kept only in a folder named for it.
-std::optional<KeeperOptions> keeper_options(const Options& o, Video video) {
+std::optional<keep::KeeperOptions> keeper_options(const Options& o, Video video) {
     const bool headless = video == Video::headless;
     const bool asked = o.state_dir || o.resume || o.load_file;
     if (headless && !asked) return std::nullopt;
-    KeeperOptions k;
-    k.dir = state_dir(o.state_dir);
-    k.begin = o.resume ? Begin::resume : o.fresh ? Begin::fresh : Begin::ask;
+    keep::KeeperOptions k;
+    k.dir = files::state_dir(o.state_dir);
+    k.begin = o.resume ? keep::Begin::resume : o.fresh ? keep::Begin::fresh : keep::Begin::ask;
     k.load_file = o.load_file;
-    k.load_over = !headless ? LoadOver::ask : o.state_dir ? LoadOver::replace : LoadOver::never;
+    k.load_over = !headless ? keep::LoadOver::ask : o.state_dir ? keep::LoadOver::replace : keep::LoadOver::never;
     return k;
 }
 
 } // namespace
 
 int run(const Options& o) {
-    KeyScript script;
+    keys::KeyScript script;
     if (!o.keys_file.empty()) {
         std::vector<uint8_t> bytes;
         if (const std::string why = read_script(o.keys_file, bytes); !why.empty()) {
@@ -95,8 +96,8 @@ int run(const Options& o) {
             return usage_status;
         }
         const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        KeyScriptError err;
-        if (!parse_key_script(text, script, err)) {
+        keys::KeyScriptError err;
+        if (!keys::parse_key_script(text, script, err)) {
             std::fprintf(stderr, "brakvik: %s:%d:%d: %s\n", o.keys_file.c_str(), err.line,
                          err.column, err.message.c_str());
             return usage_status;
@@ -104,7 +105,7 @@ int run(const Options& o) {
     }
     const uint32_t seed = o.seed ? *o.seed : script.seed ? *script.seed : pc::clock_seed();
 
-    Recording recording;
+    keys::Recording recording;
     if (!o.record_file.empty()) {
         std::string error;
         if (!recording.open(o.record_file, error)) {
@@ -129,12 +130,20 @@ int run(const Options& o) {
     const bool computer_levels =
         o.keys_file.empty() ? video != Video::headless : script.computer_levels;
 
-    if (o.room.mode != Room::Mode::none) {
+    // Headless runs are for scripts and tests: no one to follow the computers there. The
+    // reading time for what a computer's key takes away, headless only when asked.
+    const bool headless = video == Video::headless;
+    const uint32_t source_pause_ms = headless ? 0 : static_cast<uint32_t>(o.cpu_delay_ms);
+    const uint32_t read_pace_ms = o.cpu_read_ms ? static_cast<uint32_t>(*o.cpu_read_ms)
+                                  : headless    ? 0
+                                                : pc::default_cpu_read_ms;
+
+    if (o.room.mode != rooms::Room::Mode::none) {
         if (auto* h = dynamic_cast<frontends::HeadlessFrontend*>(fe.get()))
             h->set_wakes_expected(true);
-        const int status = run_room(RoomRun{o, *fe, video == Video::headless, data_dir,
-                                            std::move(script.keys), recording,
-                                            [&o](pc::Machine& m) { write_dumps(o, m); }});
+        const int status = rooms::run_room(rooms::RoomRun{
+            o.room, o.state_dir, source_pause_ms, read_pace_ms, *fe, headless, data_dir,
+            std::move(script.keys), recording, [&o](pc::Machine& m) { write_dumps(o, m); }});
         recording.close();
         frigjoer_blokker();
         leave_frontend(video, fe, status, std::string(), std::string());
@@ -144,14 +153,14 @@ int run(const Options& o) {
     }
 
     players::Computers computers;
-    History history;
-    std::unique_ptr<GameKeeper> keeper;
+    keep::History history;
+    std::unique_ptr<keep::GameKeeper> keeper;
     if (auto k = keeper_options(o, video)) {
         k->computers = &computers;
         k->history = &history;
         // In a browser the state folder is storage of the page's, written out on each change.
-        k->after_change = [](const std::string&) { state_files_changed(); };
-        keeper = std::make_unique<GameKeeper>(std::move(*k));
+        k->after_change = [](const std::string&) { keep::state_files_changed(); };
+        keeper = std::make_unique<keep::GameKeeper>(std::move(*k));
         std::string error;
         if (!keeper->prepare(error)) {
             std::fprintf(stderr, "brakvik: %s\n", error.c_str());
@@ -164,11 +173,8 @@ int run(const Options& o) {
     {
         pc::Machine m(*fe);
         m.set_key_source(&computers);
-        // Headless runs are for scripts and tests: no one to follow the computers there.
-        m.set_source_pause_ms(video == Video::headless ? 0 : static_cast<uint32_t>(o.cpu_delay_ms));
-        // Reading time for what a computer's key takes away; headless only when asked.
-        m.set_read_pace_ms(static_cast<uint32_t>(
-            o.cpu_read_ms.value_or(video == Video::headless ? 0 : default_cpu_read_ms)));
+        m.set_source_pause_ms(source_pause_ms);
+        m.set_read_pace_ms(read_pace_ms);
         m.set_hurry_note(true);
         dos::bind(&m);
         dos::set_current_dir(data_dir);
@@ -176,13 +182,13 @@ int run(const Options& o) {
         m.set_input_comfort(input_comfort);
         m.set_computer_levels(computer_levels);
         if (recording.recording()) {
-            recording.write(key_script_header(seed, input_comfort, computer_levels));
-            m.set_key_listener(key_writer(recording));
+            recording.write(keys::key_script_header(seed, input_comfort, computer_levels));
+            m.set_key_listener(keys::key_writer(recording));
         }
         m.set_script(std::move(script.keys));
         fresh_keyboard_each_throw(video != Video::headless);
         if (keeper) keeper->install(m);
-        const HistoryHooks history_hooks(history);
+        const keep::HistoryHooks history_hooks(history);
         try {
             brakvik();
         } catch (const pc::ProgramExit& e) {

@@ -1,5 +1,5 @@
 // PNG output through libpng, encoded in memory and written as one file.
-#include "png_file.h"
+#include "frontends/png_file.h"
 
 #include <png.h>
 

@@ -4,7 +4,7 @@
 
 #include <type_traits>
 
-#include "net/key_token.h"
+#include "keys/key_token.h"
 
 namespace net {
 
@@ -107,8 +107,8 @@ class Reader {
         return s;
     }
     std::string key() {
-        std::string s = bytes(max_key_token, Refusal::bad_key);
-        if (ok() && !is_key_token(s)) fail(Refusal::bad_key);
+        std::string s = bytes(keys::max_key_token, Refusal::bad_key);
+        if (ok() && !keys::is_key_token(s)) fail(Refusal::bad_key);
         return s;
     }
     RoomCode code() {

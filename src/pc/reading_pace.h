@@ -8,6 +8,9 @@
 
 namespace pc {
 
+// The reading pace's base in a window or a terminal (--cpu-read); none headless unless asked.
+constexpr uint32_t default_cpu_read_ms = 600;
+
 // The pause before a computer's key, for a screen on which `changed_rows` text rows (or
 // bands of 8 pixel rows on a graphics screen) changed since the key before: nothing for a
 // row or none (a digit echoed in a field), else `base_ms` plus a tenth of it a row, at most

@@ -11,9 +11,9 @@
 
 #include "brakvik.h"
 #include "players/lookahead.h"
-#include "players/screen_places.h"
-#include "players/screen_text.h"
-#include "players/whose_key.h"
+#include "view/screen_places.h"
+#include "view/screen_text.h"
+#include "view/whose_key.h"
 
 namespace players {
 
@@ -44,26 +44,26 @@ constexpr int lookahead_limit = 2;
 
 bool Computers::computers_turn(const pc::Machine& m) {
     if (!Spillere || AntSpillere < 2) return false;
-    const Waiting w = whose_key(m);
-    if (w.who == Waiting::Who::player && is_computer(w.player)) return true;
+    const view::Waiting w = view::whose_key(m);
+    if (w.who == view::Waiting::Who::player && is_computer(w.player)) return true;
     // At the exchange's question a computer on either side of the deal answers for its side,
     // also where the rule names a person: its own form left by a deal of nothing, and a deal
     // between two others that a person typed. A person answers a computer's offer to him.
-    if (!exchange_question(m)) return false;
-    if (is_computer(SpillerNr) && !is_computer(exchange_counterpart()) && !Forslag.tom())
+    if (!view::exchange_question(m)) return false;
+    if (is_computer(SpillerNr) && !is_computer(view::exchange_counterpart()) && !Forslag.tom())
         return false;
     return is_computer(Forslag.Spiller1) || is_computer(Forslag.Spiller2);
 }
 
 int Computers::computer_at_play(const pc::Machine& m) {
     if (!Spillere || AntSpillere < 2) return -1;
-    const Waiting w = whose_key(m);
-    if (w.who == Waiting::Who::player && is_computer(w.player)) return w.player;
-    if (exchange_question(m) && computers_turn(m)) {
+    const view::Waiting w = view::whose_key(m);
+    if (w.who == view::Waiting::Who::player && is_computer(w.player)) return w.player;
+    if (view::exchange_question(m) && computers_turn(m)) {
         if (is_computer(Forslag.Spiller2)) return Forslag.Spiller2;
         if (is_computer(Forslag.Spiller1)) return Forslag.Spiller1;
     }
-    if (w.who == Waiting::Who::nobody && is_computer(SpillerNr)) return SpillerNr;
+    if (w.who == view::Waiting::Who::nobody && is_computer(SpillerNr)) return SpillerNr;
     return -1;
 }
 
@@ -126,12 +126,12 @@ bool Computers::answers_yes(int p) {
 // 10): its offer, or (after the offer was refused and the form began again, or when it is
 // not there by its own wish) a deal of nothing with the next player, which leads out of it.
 std::optional<pc::Key> Computers::exchange_form_key(const pc::Machine& m) {
-    if (!shows(m, exchange_title_col, exchange_title_row, "EXCHANGE") ||
-        m.vga.cursor_col() != exchange_field_col - 1)
+    if (!view::shows(m, view::exchange_title_col, view::exchange_title_row, "EXCHANGE") ||
+        m.vga.cursor_col() != view::exchange_field_col - 1)
         return std::nullopt;
     const int row = m.vga.cursor_row() + 1;
     const int me = SpillerNr;
-    if (offer_ && offer_asked_ && row == exchange_first_row) {
+    if (offer_ && offer_asked_ && row == view::exchange_first_row) {
         refused_[me].remember(offer_->Spiller2, offer_->GateNr2, offer_->Cash1);
         offer_.reset();
         offer_asked_ = false;
@@ -142,13 +142,13 @@ std::optional<pc::Key> Computers::exchange_form_key(const pc::Machine& m) {
         proposed_ = true;
         const Avtale& d = *offer_;
         const int32_t fields[7] = {d.Spiller1, d.GateNr1, d.Cash1, 0, d.Spiller2, d.GateNr2, d.Cash2};
-        const int i = row - exchange_first_row;
+        const int i = row - view::exchange_first_row;
         type_number(i >= 0 && i < 7 ? fields[i] : 0);
         // Its last field: the question comes next, and the form again only if it is refused.
         if (i == 6) offer_asked_ = true;
     } else {
-        type_number(row == exchange_first_row ? me
-                    : row == exchange_first_row + 4 ? (me + 1) % AntSpillere
+        type_number(row == view::exchange_first_row ? me
+                    : row == view::exchange_first_row + 4 ? (me + 1) % AntSpillere
                                                     : 0);
     }
     return next_pending();
@@ -216,7 +216,7 @@ void Computers::read_notes(const uint8_t* in, const uint8_t* deals) {
 }
 
 std::optional<pc::Key> Computers::key_for(pc::Machine& m, bool free) {
-    if (Spillere && AntSpillere >= 2 && play_screen(m)) {
+    if (Spillere && AntSpillere >= 2 && view::play_screen(m)) {
         std::array<float, PriceWatch::types> now{};
         for (int t = 0; t < PriceWatch::types; ++t)
             now[t] = Aksjer[t].KPris;
@@ -232,7 +232,7 @@ std::optional<pc::Key> Computers::key_for(pc::Machine& m, bool free) {
         return next_pending();
     }
 
-    if (exchange_question(m)) {
+    if (view::exchange_question(m)) {
         const bool yes = (!is_computer(Forslag.Spiller1) || answers_yes(Forslag.Spiller1)) &&
                          (!is_computer(Forslag.Spiller2) || answers_yes(Forslag.Spiller2));
         return ascii(yes ? 'Y' : 'N');
@@ -241,17 +241,17 @@ std::optional<pc::Key> Computers::key_for(pc::Machine& m, bool free) {
     // A number field of the bank: its prompt, and the cursor at the field's start.
     Field field = Field::none;
     const auto prompt = [&m](const char* text) {
-        return shows(m, bank_prompt_col, bank_prompt_row, text);
+        return view::shows(m, view::bank_prompt_col, view::bank_prompt_row, text);
     };
     const bool buying = prompt("What type are you bying");
     const bool selling = prompt("What type are you selling");
-    if ((buying || selling) && cursor_at(m, share_type_col, share_type_row))
+    if ((buying || selling) && view::cursor_at(m, view::share_type_col, view::share_type_row))
         field = Field::share_type;
-    if ((buying || selling) && cursor_at(m, share_count_col, share_count_row))
+    if ((buying || selling) && view::cursor_at(m, view::share_count_col, view::share_count_row))
         field = Field::share_count;
-    if (prompt("How much do you want:") && cursor_at(m, borrow_col, borrow_row))
+    if (prompt("How much do you want:") && view::cursor_at(m, view::borrow_col, view::borrow_row))
         field = Field::borrow;
-    if (prompt("How much are you paying:") && cursor_at(m, pay_back_col, pay_back_row))
+    if (prompt("How much are you paying:") && view::cursor_at(m, view::pay_back_col, view::pay_back_row))
         field = Field::pay_back;
     if (field != Field::none) {
         // The same field again: the number was refused. 0 is taken by every field but the
@@ -283,8 +283,8 @@ std::optional<pc::Key> Computers::key_for(pc::Machine& m, bool free) {
 
     if (std::optional<pc::Key> k = exchange_form_key(m)) return k;
 
-    if (shows(m, bank_choices_col, bank_choices_row, "Return         R") &&
-        cursor_at(m, bank_choice_col, bank_choice_row)) {
+    if (view::shows(m, view::bank_choices_col, view::bank_choices_row, "Return         R") &&
+        view::cursor_at(m, view::bank_choice_col, view::bank_choice_row)) {
         switch (plan_.act) {
         case Plan::Act::borrow:
             return ascii('L');
@@ -301,7 +301,7 @@ std::optional<pc::Key> Computers::key_for(pc::Machine& m, bool free) {
     // The bank's messages after a purchase or a sale wait for a key.
     if (buying || selling) return ascii(' ');
     // The second menu bar (never asked for): back to the first.
-    if (shows(m, second_menu_col, second_menu_row, "F1 Return")) return fkey(1);
+    if (view::shows(m, view::second_menu_col, view::second_menu_row, "F1 Return")) return fkey(1);
     return menu_key(SpillerNr);
 }
 

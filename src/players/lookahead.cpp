@@ -16,7 +16,7 @@
 #include "pc/frontend.h"
 #include "pc/machine.h"
 #include "players/computers.h"
-#include "players/snapshot.h"
+#include "view/snapshot.h"
 
 namespace players {
 
@@ -178,9 +178,9 @@ void guess_walks(const PriceWatch& prices, Guess& g) {
 }
 
 // One future from the snapshot: the first act forced, `seed` for its dice and cards.
-int64_t play_future(const Snapshot& from, int p, const Plan* first, const PriceWatch& prices,
+int64_t play_future(const view::Snapshot& from, int p, const Plan* first, const PriceWatch& prices,
                     uint32_t seed, Start where) {
-    restore_snapshot(from);
+    view::restore_snapshot(from);
     Guess guess(seed);
     guess_walks(prices, guess);
     for (int q = 0; q < 6; ++q)
@@ -214,16 +214,16 @@ int64_t play_future(const Snapshot& from, int p, const Plan* first, const PriceW
 std::vector<int64_t> score(int p, const std::vector<Plan>& candidates, const PriceWatch& prices,
                            Start where, const std::function<void()>& prepare) {
     pc::Machine& outer = dos::machine();
-    const Snapshot now = take_snapshot();
+    const view::Snapshot now = view::take_snapshot();
     std::vector<int64_t> means(candidates.size(), 0);
     {
         HooksAside aside;
-        Snapshot from = now;
+        view::Snapshot from = now;
         if (prepare) {
             prepare();
-            from = take_snapshot();
+            from = view::take_snapshot();
         }
-        const uint64_t h = snapshot_hash(from);
+        const uint64_t h = view::snapshot_hash(from);
         const int n = std::max(1, budget.playouts);
         const std::size_t futures = std::max<std::size_t>(1, candidates.size());
         means.assign(futures, 0);
@@ -237,7 +237,7 @@ std::vector<int64_t> score(int p, const std::vector<Plan>& candidates, const Pri
             }
             means[c] = sum / n;
         }
-        restore_snapshot(now);
+        view::restore_snapshot(now);
         dos::bind(&outer);
     }
     return means;

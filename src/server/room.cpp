@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "net/key_token.h"
+#include "keys/key_token.h"
 
 namespace server {
 
@@ -148,7 +148,7 @@ Room::Appended Room::append_key(uint8_t seat, const std::string& key, Connection
     const Seat& s = seats_[seat];
     if (s.kind != net::SeatKind::person || s.holder != who || who == no_connection)
         return {std::nullopt, "not this connection's seat"};
-    if (!net::is_key_token(key)) return {std::nullopt, "not a key"};
+    if (!keys::is_key_token(key)) return {std::nullopt, "not a key"};
     if (log_.size() >= max_log_entries) return {std::nullopt, "the log is full"};
     log_.push_back({LogEntry::Kind::key, seat, key});
     last_activity_s_ = now_s;

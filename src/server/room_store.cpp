@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "files/safe_file.h"
-#include "net/key_token.h"
+#include "keys/key_token.h"
 
 namespace server {
 
@@ -129,7 +129,7 @@ bool apply(Reader& r, uint8_t type, Room& room) {
     case key: {
         LogEntry e{LogEntry::Kind::key, r.u8(), {}};
         e.key = r.text();
-        if (!r.at_end() || e.seat >= room.seats().size() || !net::is_key_token(e.key) ||
+        if (!r.at_end() || e.seat >= room.seats().size() || !keys::is_key_token(e.key) ||
             room.log().size() >= max_log_entries)
             return false;
         room.restore_entry(std::move(e));

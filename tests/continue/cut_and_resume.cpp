@@ -25,9 +25,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/continue_file.h"
-#include "app/keyscript.h"
 #include "files/safe_file.h"
+#include "keep/continue_file.h"
+#include "keys/keyscript.h"
 
 extern char** environ;
 
@@ -55,7 +55,7 @@ void write_text(const fs::path& p, const std::string& s) {
 std::string script_from(const std::vector<pc::Key>& keys, std::size_t from) {
     std::string s;
     for (std::size_t i = from; i < keys.size(); ++i)
-        s += (keys[i].ahead ? "<ahead>" : "") + app::key_token(keys[i]) + "\n";
+        s += (keys[i].ahead ? "<ahead>" : "") + keys::key_token(keys[i]) + "\n";
     return s;
 }
 
@@ -99,14 +99,14 @@ struct Ending {
 };
 
 // The kept file as the program will read it; fails the run when it does not load.
-bool kept(const fs::path& state, app::ContinueFile& f, std::string& why) {
+bool kept(const fs::path& state, keep::ContinueFile& f, std::string& why) {
     const files::ReadResult r =
         files::read_file((state / "continue.sav").string(), 1 << 20, files::Accept::regular);
     if (r.status != files::ReadStatus::ok) {
         why = "no continue.sav";
         return false;
     }
-    why = app::read_continue_file(r.bytes, true, f);
+    why = keep::read_continue_file(r.bytes, true, f);
     return why.empty();
 }
 
@@ -146,9 +146,9 @@ void fail(Totals& t, const std::string& name, const std::string& what) {
 
 void play(const fs::path& script_path, int cuts, int kills, std::mt19937_64& rng, Totals& t) {
     const std::string name = script_path.stem().string();
-    app::KeyScript script;
-    app::KeyScriptError err;
-    if (!app::parse_key_script(read_text(script_path), script, err)) {
+    keys::KeyScript script;
+    keys::KeyScriptError err;
+    if (!keys::parse_key_script(read_text(script_path), script, err)) {
         fail(t, name, "script does not parse");
         return;
     }
@@ -169,7 +169,7 @@ void play(const fs::path& script_path, int cuts, int kills, std::mt19937_64& rng
     if (!same_end(plain, ref, true)) fail(t, name, "keeping the game changed it");
 
     // Cut after key k: the program ends at the next key it waits for.
-    const std::string header = app::key_script_header(script.seed.value_or(0), script.input_comfort,
+    const std::string header = keys::key_script_header(script.seed.value_or(0), script.input_comfort,
                                                       script.computer_levels);
     for (int i = 1; i <= cuts && keys.size() > 1; ++i) {
         const std::size_t k = keys.size() * static_cast<std::size_t>(i) /
@@ -182,7 +182,7 @@ void play(const fs::path& script_path, int cuts, int kills, std::mt19937_64& rng
         if (finish(start(game_args(state, rest, dump, false))) != 3) continue; // game over
         // Cut before the first throw: nothing to keep yet.
         if (!fs::exists(state / "continue.sav")) continue;
-        app::ContinueFile f;
+        keep::ContinueFile f;
         std::string why;
         if (!kept(state, f, why)) {
             fail(t, name, "cut at key " + std::to_string(k) + ": " + why);
@@ -191,7 +191,7 @@ void play(const fs::path& script_path, int cuts, int kills, std::mt19937_64& rng
         ++t.cuts;
         write_text(rest, script_from(keys, f.port->keys_read));
         const Ending got = run_to_end(game_args(state, rest, dump, true), dump);
-        if (!same_end(ref, got, f.port->where == app::Resume::throw_start, &why))
+        if (!same_end(ref, got, f.port->where == keep::Resume::throw_start, &why))
             fail(t, name, "cut at key " + std::to_string(k) + " (kept at key " +
                               std::to_string(f.port->keys_read) + ") ends differently: " + why);
     }
@@ -243,7 +243,7 @@ void play(const fs::path& script_path, int cuts, int kills, std::mt19937_64& rng
             ++done;
             ++t.kills;
             if (fs::exists(state / "continue.sav.tmp")) ++t.kills_mid_write;
-            app::ContinueFile f;
+            keep::ContinueFile f;
             std::string why;
             if (!fs::exists(state / "continue.sav") && !resume) { // killed before keeping
                 ++stalled;
@@ -256,7 +256,7 @@ void play(const fs::path& script_path, int cuts, int kills, std::mt19937_64& rng
             stalled = resume && f.port->keys_read == from ? stalled + 1 : 0;
             resume = true;
             from = f.port->keys_read;
-            whole = f.port->where == app::Resume::throw_start;
+            whole = f.port->where == keep::Resume::throw_start;
         }
     }
 }

@@ -11,16 +11,16 @@
 #include <utility>
 
 #include "brakvik.h"
-#include "headless/headless_frontend.h"
+#include "frontends/headless/headless_frontend.h"
 #include "invariants.h"
 #include "monkey_game.h"
 #include "monkey_keys.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "players/computers.h"
-#include "players/snapshot.h"
-#include "players/screen_text.h"
 #include "players/strategy.h"
+#include "view/screen_text.h"
+#include "view/snapshot.h"
 
 namespace monkey {
 
@@ -143,7 +143,7 @@ class ArenaHands : public pc::KeySource {
         const Kind kind = p >= 0 && p < static_cast<int>(seats_.size()) ? seats_[p] : Kind::f1;
         // Announcements (thrown out, the winner, the graph) take any key.
         if (kind == Kind::monkey) return monkey_.next(screen_seen(m));
-        if (!players::play_screen(m)) return fkey(1);
+        if (!view::play_screen(m)) return fkey(1);
         if (kind == Kind::greedy) return greedy_key(p);
         return fkey(1);
     }
@@ -154,21 +154,21 @@ class ArenaHands : public pc::KeySource {
 
   private:
     struct Seen {
-        players::Snapshot game;
+        view::Snapshot game;
         uint32_t rng = 0;
         std::vector<uint8_t> text;
         int col = 0, row = 0;
         const pc::Machine* bound = nullptr;
         std::size_t hooks = 0;
         bool operator==(const Seen& o) const {
-            return game.blocks == o.game.blocks && players::snapshot_hash(game) ==
-                   players::snapshot_hash(o.game) && rng == o.rng && text == o.text &&
+            return game.blocks == o.game.blocks && view::snapshot_hash(game) ==
+                   view::snapshot_hash(o.game) && rng == o.rng && text == o.text &&
                    col == o.col && row == o.row && bound == o.bound && hooks == o.hooks;
         }
     };
     static Seen seen(const pc::Machine& m) {
         Seen s;
-        s.game = players::take_snapshot();
+        s.game = view::take_snapshot();
         s.rng = m.rng.state();
         s.text.assign(m.vga.text_memory(), m.vga.text_memory() + pc::Vga::text_mem_size);
         s.col = m.vga.cursor_col();

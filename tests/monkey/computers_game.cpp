@@ -6,14 +6,14 @@
 #include <deque>
 #include <optional>
 
-#include "app/dumps.h"
 #include "brakvik.h"
-#include "headless/headless_frontend.h"
+#include "frontends/headless/headless_frontend.h"
 #include "lagring.h"
 #include "monkey_game.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "players/computers.h"
+#include "view/dumps.h"
 
 namespace monkey {
 
@@ -118,7 +118,7 @@ ComputersGame play_computers_game(const ComputersGameSetup& setup, const std::st
         }
         if (setup.keep_state) {
             g.saved_game = saved_game_bytes(12);
-            const std::string state = app::state_json(m);
+            const std::string state = view::state_json(m);
             g.game_json = state.substr(0, state.find("\n \"screen\":"));
         }
         dos::bind(nullptr);

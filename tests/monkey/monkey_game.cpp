@@ -11,25 +11,25 @@
 #include <optional>
 #include <string_view>
 
-#include "app/dumps.h"
-#include "app/game_keeper.h"
 #include "brakvik.h"
-#include "marked.h"
-#include "headless/headless_frontend.h"
+#include "frontends/headless/headless_frontend.h"
 #include "invariants.h"
+#include "keep/game_keeper.h"
+#include "keys/keyscript.h"
+#include "marked.h"
 #include "monkey_keys.h"
 #include "pc/dos.h"
-#include "app/keyscript.h"
 #include "pc/machine.h"
 #include "players/computers.h"
-#include "players/screen_text.h"
+#include "view/dumps.h"
+#include "view/screen_text.h"
 
 namespace monkey {
 
 // The exchange form: its title, and its last question at column 40 of row 18.
 KeyMonkey::Screen screen_seen(const pc::Machine& m) {
-    using players::shows;
-    if (!players::play_screen(m)) return KeyMonkey::Screen::other;
+    using view::shows;
+    if (!view::play_screen(m)) return KeyMonkey::Screen::other;
     if (shows(m, 40, 18, "Is this correct (Y/N)")) return KeyMonkey::Screen::yes_no;
     if (shows(m, 45, 2, "EXCHANGE")) return KeyMonkey::Screen::exchange;
     return KeyMonkey::Screen::other;
@@ -39,7 +39,7 @@ namespace {
 
 // The first key of a name line on the entry screen.
 bool name_line_start(const pc::Machine& m) {
-    return !players::play_screen(m) && players::shows(m, 10, 10, "Enter the names") &&
+    return !view::play_screen(m) && view::shows(m, 10, 10, "Enter the names") &&
            m.vga.cursor_col() == 19 && m.vga.cursor_row() >= 10 && m.vga.cursor_row() <= 15;
 }
 
@@ -191,11 +191,11 @@ GameResult play_game(uint64_t seed, const std::string& data_dir, const GameLimit
     current.result = &r;
     std::FILE* rec = open_memstream(&current.script, &current.script_len);
     const uint32_t game_seed = static_cast<uint32_t>(seed);
-    std::fputs(app::key_script_header(game_seed).c_str(), rec);
+    std::fputs(keys::key_script_header(game_seed).c_str(), rec);
     std::fflush(rec);
 
     runde_kroker = {after_throw};
-    const std::string kept = limits.state_dir + "/" + app::GameKeeper::file_name;
+    const std::string kept = limits.state_dir + "/" + keep::GameKeeper::file_name;
     if (limits.kill_per_million) std::filesystem::remove(kept);
     // Each life is one process: a new machine, the globals as at start, new computers, and
     // after a kill the game going on from its file.
@@ -203,11 +203,11 @@ GameResult play_game(uint64_t seed, const std::string& data_dir, const GameLimit
     for (;;) {
         reset_game_globals();
         typing.computers() = players::Computers{};
-        std::optional<app::GameKeeper> keeper;
+        std::optional<keep::GameKeeper> keeper;
         if (limits.kill_per_million) {
-            app::KeeperOptions o;
+            keep::KeeperOptions o;
             o.dir = limits.state_dir;
-            o.begin = resume ? app::Begin::resume : app::Begin::fresh;
+            o.begin = resume ? keep::Begin::resume : keep::Begin::fresh;
             o.computers = &typing.computers();
             keeper.emplace(std::move(o));
             std::string error;
@@ -223,7 +223,7 @@ GameResult play_game(uint64_t seed, const std::string& data_dir, const GameLimit
             dos::bind(&m);
             dos::set_current_dir(data_dir);
             m.set_fixed_seed(game_seed);
-            m.set_key_listener(app::key_writer(rec));
+            m.set_key_listener(keys::key_writer(rec));
             if (keeper) keeper->install(m);
             try {
                 brakvik();
@@ -251,7 +251,7 @@ GameResult play_game(uint64_t seed, const std::string& data_dir, const GameLimit
                 } else if (r.status != -1 && r.status != 3) {
                     r.faults.push_back("exit status " + std::to_string(r.status));
                 }
-                if (limits.keep_state) r.state_json = app::state_json(m);
+                if (limits.keep_state) r.state_json = view::state_json(m);
             }
             dos::bind(nullptr);
         }
@@ -272,9 +272,9 @@ GameResult play_game(uint64_t seed, const std::string& data_dir, const GameLimit
 }
 
 std::string replay_state(const std::string& script, const std::string& data_dir, int& status) {
-    app::KeyScript keys;
-    app::KeyScriptError err;
-    if (!app::parse_key_script(script, keys, err)) {
+    keys::KeyScript keys;
+    keys::KeyScriptError err;
+    if (!keys::parse_key_script(script, keys, err)) {
         status = 2;
         return "script does not parse at " + std::to_string(err.line) + ":" +
                std::to_string(err.column) + ": " + err.message;
@@ -296,7 +296,7 @@ std::string replay_state(const std::string& script, const std::string& data_dir,
         } catch (const pc::ProgramExit& e) {
             status = e.status;
         }
-        state = app::state_json(m);
+        state = view::state_json(m);
         dos::bind(nullptr);
     }
     frigjoer_blokker();

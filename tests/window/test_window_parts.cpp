@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "frontends/window/frame_diff.h"
+#include "frontends/frame_diff.h"
+#include "frontends/picture_rect.h"
 #include "frontends/window/key_map.h"
-#include "frontends/window/picture_rect.h"
 #include "frontends/window/screenshot.h"
 #include "frontends/window/window_icon.h"
 

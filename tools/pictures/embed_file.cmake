@@ -1,13 +1,15 @@
-# Writes a C++ source that holds a file's bytes (the window's icon), for a program to carry.
-#   cmake -DINPUT=icon.png -DOUTPUT=window_icon_png.cpp -P embed_file.cmake
+# Writes a C++ source that holds a file's bytes (the window's icon), for a program to carry:
+# the function declared in the program's header HEADER, in NAMESPACE, returns them.
+#   cmake -DINPUT=icon.png -DOUTPUT=window_icon_png.cpp -DHEADER=frontends/window/icon_bytes.h
+#         -DNAMESPACE=frontends -P embed_file.cmake
 file(READ ${INPUT} hex HEX)
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 string(REGEX REPLACE "((0x..,){16})" "\\1\n    " bytes "${bytes}")
 file(WRITE ${OUTPUT}
 "// The window's icon as PNG bytes, written by the build from the drawn icon set.
-#include \"window_icon_png.h\"
+#include \"${HEADER}\"
 
-namespace picgen {
+namespace ${NAMESPACE} {
 
 namespace {
 
@@ -21,5 +23,5 @@ std::span<const uint8_t> window_icon_png() {
     return icon_png;
 }
 
-} // namespace picgen
+} // namespace ${NAMESPACE}
 ")

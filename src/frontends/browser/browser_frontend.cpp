@@ -15,10 +15,10 @@
 
 #include "frontends/browser/page_events.h"
 #include "frontends/frame_diff.h"
-#include "frontends/pc_keys.h"
 #include "frontends/picture_rect.h"
 #include "frontends/screen_clicks.h"
 #include "frontends/screen_keys.h"
+#include "keys/pc_keys.h"
 #include "pc/machine.h"
 
 // The page's side, in page.js: Module.brakvikPage. (JavaScript: clang-format would split
@@ -122,7 +122,7 @@ void BrowserFrontend::present(pc::Machine& m) {
 // Like the window: a held character or Backspace repeats only into an empty buffer, a held
 // menu key not at all.
 void BrowserFrontend::type(pc::Machine& m, const pc::Key& k, bool repeat) {
-    if (repeat && (!m.keyboard.empty() || !repeats_when_held(k))) return;
+    if (repeat && (!m.keyboard.empty() || !keys::repeats_when_held(k))) return;
     m.type_key(k);
     typed_ = true;
 }

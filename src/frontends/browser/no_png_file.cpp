@@ -1,6 +1,6 @@
 // The web build has no libpng (emscripten's port is fetched from the network, and the page's
 // pictures are the browser's to save): writing a PNG fails, so --screenshot says it cannot.
-#include "png_file.h"
+#include "frontends/png_file.h"
 
 namespace frontends {
 

@@ -4,9 +4,9 @@
 
 #include <charconv>
 
-#include "frontends/pc_keys.h"
+#include "keys/paste.h"
+#include "keys/pc_keys.h"
 #include "pc/cp865.h"
-#include "pc/paste.h"
 
 namespace frontends {
 
@@ -14,36 +14,36 @@ namespace {
 
 struct DomKey {
     std::string_view name;
-    NamedKey key;
+    keys::NamedKey key;
 };
 
 // KeyboardEvent.key values; a keypad with Num Lock off already reports Home, ArrowUp...
 constexpr DomKey dom_keys[] = {
-    {"Enter", NamedKey::enter},
-    {"Backspace", NamedKey::backspace},
-    {"Escape", NamedKey::escape},
-    {"Esc", NamedKey::escape},
-    {"Tab", NamedKey::tab},
-    {"Home", NamedKey::home},
-    {"ArrowUp", NamedKey::up},
-    {"PageUp", NamedKey::page_up},
-    {"ArrowLeft", NamedKey::left},
-    {"ArrowRight", NamedKey::right},
-    {"End", NamedKey::end},
-    {"ArrowDown", NamedKey::down},
-    {"PageDown", NamedKey::page_down},
-    {"Insert", NamedKey::insert},
-    {"Delete", NamedKey::del},
-    {"F1", NamedKey::f1},
-    {"F2", NamedKey::f2},
-    {"F3", NamedKey::f3},
-    {"F4", NamedKey::f4},
-    {"F5", NamedKey::f5},
-    {"F6", NamedKey::f6},
-    {"F7", NamedKey::f7},
-    {"F8", NamedKey::f8},
-    {"F9", NamedKey::f9},
-    {"F10", NamedKey::f10},
+    {"Enter", keys::NamedKey::enter},
+    {"Backspace", keys::NamedKey::backspace},
+    {"Escape", keys::NamedKey::escape},
+    {"Esc", keys::NamedKey::escape},
+    {"Tab", keys::NamedKey::tab},
+    {"Home", keys::NamedKey::home},
+    {"ArrowUp", keys::NamedKey::up},
+    {"PageUp", keys::NamedKey::page_up},
+    {"ArrowLeft", keys::NamedKey::left},
+    {"ArrowRight", keys::NamedKey::right},
+    {"End", keys::NamedKey::end},
+    {"ArrowDown", keys::NamedKey::down},
+    {"PageDown", keys::NamedKey::page_down},
+    {"Insert", keys::NamedKey::insert},
+    {"Delete", keys::NamedKey::del},
+    {"F1", keys::NamedKey::f1},
+    {"F2", keys::NamedKey::f2},
+    {"F3", keys::NamedKey::f3},
+    {"F4", keys::NamedKey::f4},
+    {"F5", keys::NamedKey::f5},
+    {"F6", keys::NamedKey::f6},
+    {"F7", keys::NamedKey::f7},
+    {"F8", keys::NamedKey::f8},
+    {"F9", keys::NamedKey::f9},
+    {"F10", keys::NamedKey::f10},
 };
 
 bool read_int(std::string_view& s, int& out) {
@@ -59,7 +59,7 @@ bool read_int(std::string_view& s, int& out) {
 std::vector<pc::Key> typed_keys(std::string_view utf8) {
     std::vector<pc::Key> keys;
     while (!utf8.empty())
-        if (const auto key = pc::typed_key(pc::pop_utf8(utf8))) keys.push_back(*key);
+        if (const auto key = keys::typed_key(pc::pop_utf8(utf8))) keys.push_back(*key);
     return keys;
 }
 
@@ -67,12 +67,12 @@ std::vector<pc::Key> typed_keys(std::string_view utf8) {
 
 std::optional<pc::Key> key_for_dom_key(std::string_view key) {
     for (const auto& row : dom_keys)
-        if (row.name == key) return keystroke(row.key);
+        if (row.name == key) return keys::keystroke(row.key);
     if (key.empty()) return std::nullopt;
     std::string_view rest = key;
     const char32_t cp = pc::pop_utf8(rest);
     if (!rest.empty()) return std::nullopt; // a name such as "Shift" or "Dead"
-    return pc::typed_key(cp);
+    return keys::typed_key(cp);
 }
 
 PageEvent parse_page_event(std::string_view event) {
@@ -94,7 +94,7 @@ PageEvent parse_page_event(std::string_view event) {
         if (!e.keys.empty()) e.kind = PageEvent::Kind::text;
         break;
     case 'p':
-        e.keys = pc::keys_for_paste(rest);
+        e.keys = keys::keys_for_paste(rest);
         if (!e.keys.empty()) e.kind = PageEvent::Kind::paste;
         break;
     case 'c':

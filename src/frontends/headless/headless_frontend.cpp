@@ -1,5 +1,5 @@
 // Headless: time passes only when the program waits, and input ends with the script.
-#include "headless/headless_frontend.h"
+#include "frontends/headless/headless_frontend.h"
 
 #include <cstdio>
 

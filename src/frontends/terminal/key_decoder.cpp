@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
+#include "keys/paste.h"
 #include "pc/cp865.h"
-#include "pc/paste.h"
 
 namespace frontends::term {
 
@@ -280,8 +280,8 @@ KeyDecoder::Match KeyDecoder::match_plain() const {
     default:
         break;
     }
-    if (b < 0x80) return done(1, pc::typed_key(b));
-    if (!utf8_) return done(1, pc::typed_key(b)); // Latin-1 is Unicode's first 256
+    if (b < 0x80) return done(1, keys::typed_key(b));
+    if (!utf8_) return done(1, keys::typed_key(b)); // Latin-1 is Unicode's first 256
     const std::size_t n = utf8_length(b);
     if (pending_.size() < n) {
         // Wait for the rest, unless a byte that cannot continue the character came.
@@ -292,7 +292,7 @@ KeyDecoder::Match KeyDecoder::match_plain() const {
     std::string_view text(pending_.data(), n);
     const char32_t cp = pc::pop_utf8(text);
     const std::size_t used = n - text.size();
-    return done(used, pc::typed_key(cp));
+    return done(used, keys::typed_key(cp));
 }
 
 // CSI: ESC [ parameters intermediates final; the Linux console's F1-F5 are ESC [ [ A..E.
@@ -348,7 +348,7 @@ KeyDecoder::Match KeyDecoder::match_ss3() const {
     if (auto k = cursor_key(final)) return done(length, k);
     if (final >= 'P' && final <= 'Y') return done(length, function_key(final - 'P' + 1));
     if (final == 'M') return done(length, enter_key); // keypad Enter
-    if (final >= 'p' && final <= 'y') return done(length, pc::typed_key(U'0' + (final - 'p')));
+    if (final >= 'p' && final <= 'y') return done(length, keys::typed_key(U'0' + (final - 'p')));
     return done(length);
 }
 

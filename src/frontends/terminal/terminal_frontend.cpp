@@ -29,8 +29,8 @@
 #include "frontends/terminal/tty_signals.h"
 #include "frontends/terminal/vga_view.h"
 #include "frontends/terminal/wake_pipe.h"
+#include "keys/paste.h"
 #include "pc/machine.h"
-#include "pc/paste.h"
 
 namespace frontends {
 
@@ -240,7 +240,7 @@ struct TerminalFrontend::Impl {
         }
         for (const std::string& text : decoder.take_pastes()) {
             if (shown == Shown::notice) continue;
-            m.paste(pc::keys_for_paste(text));
+            m.paste(keys::keys_for_paste(text));
             typed = true;
         }
     }
@@ -301,7 +301,7 @@ struct TerminalFrontend::Impl {
     KeyDecoder decoder;
     ScreenWriter writer{ColourDepth::palette256, true};
     TerminalGfx gfx;
-    std::function<TextBoard()> text_board;
+    std::function<view::TextBoard()> text_board;
     CellSize probed_cell;
     TermSize size;
     Shown shown = Shown::nothing;

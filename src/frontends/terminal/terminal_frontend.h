@@ -19,7 +19,7 @@ struct TerminalOptions {
     // it shows no pictures.
     TerminalGfx gfx = TerminalGfx::automatic;
     // The board as it stands, for the text board; without it the board is half blocks.
-    std::function<term::TextBoard()> text_board;
+    std::function<view::TextBoard()> text_board;
 };
 
 class TerminalFrontend final : public pc::Frontend {

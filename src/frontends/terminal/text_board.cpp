@@ -63,7 +63,7 @@ std::u32string padded(std::u32string s, int width) {
     return s;
 }
 
-bool valid_player(const TextBoard& b, int p) {
+bool valid_player(const view::TextBoard& b, int p) {
     return p >= 0 && static_cast<std::size_t>(p) < std::min(b.players.size(), max_players);
 }
 
@@ -77,8 +77,8 @@ void fill(CellGrid& grid, int col, int row, int cols, int rows, uint32_t bg) {
             if (grid.contains(c, r)) grid.at(c, r) = TermCell{U' ', name_ink, bg};
 }
 
-void put_square(const TextBoard& b, int number, CellGrid& grid, int left, int top) {
-    const TextBoardSquare& sq = b.squares[static_cast<std::size_t>(number - 1)];
+void put_square(const view::TextBoard& b, int number, CellGrid& grid, int left, int top) {
+    const view::TextBoardSquare& sq = b.squares[static_cast<std::size_t>(number - 1)];
     const uint32_t ground = number % 2 == 0 ? ground_even : ground_odd;
     fill(grid, left, top, square_cols, square_rows, ground);
 
@@ -86,7 +86,7 @@ void put_square(const TextBoard& b, int number, CellGrid& grid, int left, int to
     const uint32_t band = sq.has_group ? sq.group : plain_band;
     grid.put_text(left, top, padded(number_text(number, 2), square_cols), ink_on(band), band);
     // Row 1: the name, short, with a blank after it so that neighbours' names stay apart.
-    grid.put_text(left, top + 1, short_square_name(sq.name, square_cols - 1), name_ink, ground);
+    grid.put_text(left, top + 1, view::short_square_name(sq.name, square_cols - 1), name_ink, ground);
     // Row 2: the owner's hat and number, then his buildings.
     if (valid_player(b, sq.owner)) {
         const uint32_t c = b.players[static_cast<std::size_t>(sq.owner)].colour;
@@ -102,7 +102,7 @@ void put_square(const TextBoard& b, int number, CellGrid& grid, int left, int to
     }
     // Row 3: everybody standing here, player p in column p, on his colour.
     for (std::size_t p = 0; p < std::min(b.players.size(), max_players); ++p) {
-        const TextBoardPlayer& pl = b.players[p];
+        const view::TextBoardPlayer& pl = b.players[p];
         if (pl.out || pl.square != number) continue;
         grid.put_text(left + static_cast<int>(p), top + 3, player_digit(static_cast<int>(p)),
                       ink_on(pl.colour), pl.colour);
@@ -130,10 +130,10 @@ void put_die(CellGrid& grid, int left, int top, int value, const std::u32string&
                   white, black);
 }
 
-void put_legend(const TextBoard& b, CellGrid& grid, int left, int top) {
+void put_legend(const view::TextBoard& b, CellGrid& grid, int left, int top) {
     grid.put_text(left, top, U"Players", title_ink, black);
     for (std::size_t p = 0; p < std::min(b.players.size(), max_players); ++p) {
-        const TextBoardPlayer& pl = b.players[p];
+        const view::TextBoardPlayer& pl = b.players[p];
         const int row = top + 1 + static_cast<int>(p);
         const int i = static_cast<int>(p);
         grid.put_text(left, row, join({U" ", player_digit(i), U" "}), ink_on(pl.colour), pl.colour);
@@ -143,7 +143,7 @@ void put_legend(const TextBoard& b, CellGrid& grid, int left, int top) {
             where = U"out of the game";
         else if (pl.square >= 1 && pl.square <= 40)
             where = join({U"on ", number_text(pl.square, 2), U" ",
-                          short_square_name(b.squares[static_cast<std::size_t>(pl.square - 1)].name,
+                          view::short_square_name(b.squares[static_cast<std::size_t>(pl.square - 1)].name,
                                             20)});
         grid.put_text(left + 17, row, where, name_ink, black);
         if (i == b.current && !pl.out)
@@ -161,13 +161,6 @@ void put_legend(const TextBoard& b, CellGrid& grid, int left, int top) {
 
 } // namespace
 
-std::u32string short_square_name(const std::u32string& name, int width) {
-    std::u32string s = name.substr(0, static_cast<std::size_t>(std::max(width, 0)));
-    while (!s.empty() && s.back() == U' ')
-        s.pop_back();
-    return s;
-}
-
 RingPlace ring_place(int square) {
     const int last = ring_side - 1;
     if (square <= 11) return {last - (square - 1), last}; // bottom, right to left
@@ -176,7 +169,7 @@ RingPlace ring_place(int square) {
     return {last, square - 31};                           // right side, downwards
 }
 
-void put_text_board(const TextBoard& b, CellGrid& grid) {
+void put_text_board(const view::TextBoard& b, CellGrid& grid) {
     const int left = std::max(0, (grid.cols() - text_board_cols) / 2);
     const int top = std::max(0, (grid.rows() - text_board_rows) / 2);
     for (int n = 1; n <= 40; ++n) {

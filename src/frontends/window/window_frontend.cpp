@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "frontends/pc_keys.h"
-#include "frontends/screen_clicks.h"
 #include "frontends/frame_diff.h"
+#include "frontends/screen_clicks.h"
 #include "frontends/window/key_map.h"
 #include "frontends/window/picture_view.h"
 #include "frontends/window/screenshot.h"
@@ -21,8 +20,9 @@
 #include "frontends/window/unmanaged_window.h"
 #include "frontends/window/window_icon.h"
 #include "frontends/window/window_settings.h"
+#include "keys/paste.h"
+#include "keys/pc_keys.h"
 #include "pc/machine.h"
-#include "pc/paste.h"
 #include "pc/render.h"
 
 namespace frontends {
@@ -254,7 +254,7 @@ struct WindowFrontend::Impl {
     // pile of them queued up. A held menu key (F1-F10, Enter, Esc...) does not repeat at
     // all: each press is one decision.
     void type(pc::Machine& m, const pc::Key& k, bool repeat) {
-        if (repeat && (!m.keyboard.empty() || !repeats_when_held(k))) return;
+        if (repeat && (!m.keyboard.empty() || !keys::repeats_when_held(k))) return;
         m.type_key(k);
         typed = true;
     }
@@ -280,7 +280,7 @@ struct WindowFrontend::Impl {
         char* text = primary ? nullptr : SDL_GetClipboardText();
 #endif
         if (text) {
-            const std::vector<pc::Key> keys = pc::keys_for_paste(text);
+            const std::vector<pc::Key> keys = keys::keys_for_paste(text);
             SDL_free(text);
             if (!keys.empty()) {
                 m.paste(keys);

@@ -6,7 +6,7 @@
 #include <span>
 
 #ifdef BRAKVIK_HAVE_WINDOW_ICON
-#include "window_icon_png.h"
+#include "frontends/window/icon_bytes.h"
 #endif
 
 namespace frontends {
@@ -18,7 +18,7 @@ constexpr png_uint_32 largest_icon_px = 512;
 
 std::span<const uint8_t> carried_png() {
 #ifdef BRAKVIK_HAVE_WINDOW_ICON
-    return picgen::window_icon_png();
+    return window_icon_png();
 #else
     return {};
 #endif

@@ -1,0 +1,37 @@
+// What every copy of a room derives alike from the room itself: the keys that type its
+// lobby into the game's entry screen, a key of the wire as the keyboard's keystroke, and the
+// hash of a copy's game state that tells a copy out of step.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/message.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "players/computers.h"
+
+namespace rooms {
+
+// Past the two help pages, the limits, then a name line for each seat in its order (a
+// computer's seat as F2), and Enter on the first empty line. Seat n plays as player n.
+std::vector<pc::Key> entry_keys(const net::Lobby& lobby);
+
+// A seat's name as typed on a command line (UTF-8) in the game's code page; nothing when it is
+// not one word of 1 to 10 characters the code page has.
+std::optional<std::string> seat_name(const std::string& utf8);
+
+// Whether a lobby that says the game has started is one the entry screen takes: two to six
+// seats, person seats named, the limits typed and in range.
+bool playable(const net::Lobby& lobby);
+
+// The keystroke a wire token stands for; nothing for a token that is not exactly one key.
+std::optional<pc::Key> key_of_token(const std::string& token);
+
+// 64-bit FNV-1a of the game state as a kept game holds it (every record, the generator, the
+// menu keys, the keys read and the computers' notes), the moment of keeping left out.
+uint64_t state_hash(const pc::Machine& m, const players::Computers& computers, uint32_t throws);
+
+} // namespace rooms
