@@ -13,8 +13,8 @@
 #include "brakvik.h"
 #include "players/lookahead.h"
 #include "players/price_watch.h"
-#include "view/snapshot.h"
 #include "players/strategy.h"
+#include "view/snapshot.h"
 
 namespace {
 
