@@ -14,6 +14,9 @@ struct Key {
     bool live = false;  // from the front end (a player), not from a script
     bool computer = false; // typed by a computer player: a replay types it again, so it is
                            // not recorded
+    // Not a keystroke but an event in the stream of keys (1-255, its meaning the program's):
+    // getch hands it to the program's event listener, never to the game.
+    uint8_t event = 0;
 };
 
 // Scan codes of extended keys, as getch delivers them after a 0.

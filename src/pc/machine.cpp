@@ -70,6 +70,14 @@ int Machine::getch() {
         pending_scan_.reset();
         return s;
     }
+    for (;;) {
+        const Key k = next_key();
+        if (k.event == 0) return deliver(k);
+        take_event(k);
+    }
+}
+
+Key Machine::next_key() {
     while (source_) {
         // A computer's key is its own: people's keys are dropped, and keys a script typed
         // ahead stay in the buffer for the person they were typed for.
@@ -88,7 +96,7 @@ int Machine::getch() {
             if (k->computer) pace_computer_key();
             k->ahead = false;
             k->live = false;
-            return deliver(*k);
+            return *k;
         }
         if (!holds || !source_->key_may_come(*this)) break;
         wait_for_front_end();
@@ -108,7 +116,13 @@ int Machine::getch() {
         }
         wait_for_front_end();
     }
-    return deliver(keyboard.pop());
+    return keyboard.pop();
+}
+
+void Machine::take_event(const Key& k) {
+    if (key_listener_) key_listener_(k);
+    if (event_listener_) event_listener_(k);
+    feed_ahead_keys();
 }
 
 void Machine::wait_for_front_end() {

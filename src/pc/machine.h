@@ -95,9 +95,15 @@ class Machine {
     // A key marked `ahead` goes into the buffer as soon as the key before it was read.
     void set_script(std::vector<Key> keys);
     bool script_pending() const { return script_pos_ < script_.size(); }
-    // Called with every key getch reads, typed-ahead mark included (for recording).
+    // Called with every key getch reads, typed-ahead mark included, and every event it meets
+    // (for recording).
     void set_key_listener(std::function<void(const Key&)> listener) {
         key_listener_ = std::move(listener);
+    }
+    // Called, after the key listener, with each event in the stream of keys (Key::event) where
+    // a read meets it, from a source or the script; the read then asks its sources again.
+    void set_event_listener(std::function<void(const Key&)> listener) {
+        event_listener_ = std::move(listener);
     }
 
     // A source of keys inside the program (none: people only), and the pause before each of
@@ -172,6 +178,8 @@ class Machine {
 
   private:
     void feed_ahead_keys();
+    Key next_key();                // the next key or event for a read, waiting for one
+    void take_event(const Key& k); // an event met by a read: heard, never read by the game
     void wait_for_front_end(); // shows the picture and waits for input or a wake
     int deliver(const Key& k); // a key read: recorded, and the script's keys typed ahead after it
     bool source_holds_keyboard() const { return source_ && source_->holds_keyboard(*this); }
@@ -193,6 +201,7 @@ class Machine {
     std::size_t script_pos_ = 0;
     uint64_t keys_read_ = 0;
     std::function<void(const Key&)> key_listener_;
+    std::function<void(const Key&)> event_listener_;
     KeySource* source_ = nullptr;
     uint32_t source_pause_ms_ = 0;
     uint32_t read_pace_ms_ = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "machine_fixture.h"
 #include "pc/random.h"
@@ -245,6 +246,7 @@ class TestSource : public pc::KeySource {
   public:
     std::optional<pc::Key> key_for(pc::Machine&, bool free) override {
         ++asked;
+        if (holds && free && event) return std::exchange(event, std::nullopt);
         if (!holds || !free || keys.empty()) return std::nullopt;
         pc::Key k{static_cast<uint8_t>(keys.front()), 0};
         k.computer = true;
@@ -254,6 +256,7 @@ class TestSource : public pc::KeySource {
     bool holds_keyboard(const pc::Machine&) const override { return holds; }
     bool holds = true;
     std::string keys;
+    std::optional<pc::Key> event; // given before the keys
     int asked = 0;
 };
 
@@ -289,6 +292,50 @@ TEST_F(Machine, AKeySourceTypesBeforeTheScriptAndItsKeysAreNotRecorded) {
     const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
     std::fclose(f);
     EXPECT_EQ(std::string(buf, n), "x <ahead>y ");
+}
+
+pc::Key stream_event(uint8_t n) {
+    pc::Key e;
+    e.event = n;
+    return e;
+}
+
+// An event in the keys, from the script or from a source, is heard where a read meets it (by
+// the key listener, then the event listener) and never read by the game, nor counted; the
+// read then asks the source again, and keys typed ahead after a scripted one are fed then.
+TEST_F(Machine, EventsInTheKeysAreHeardWhereReadsMeetThemAndNeverRead) {
+    std::string heard;
+    m.set_key_listener([&](const pc::Key& k) {
+        heard += k.event ? "<" + std::to_string(k.event) + ">"
+                         : std::string(1, static_cast<char>(k.ascii));
+    });
+    TestSource cpu;
+    cpu.holds = false;
+    m.set_key_source(&cpu);
+    m.set_event_listener([&](const pc::Key& e) {
+        heard += "!";
+        if (e.event == 7) { // the source's turn from here
+            cpu.holds = true;
+            cpu.keys = "c";
+        }
+    });
+    pc::Key ahead{'y', 0};
+    ahead.ahead = true;
+    m.set_script({pc::Key{'x', 0}, stream_event(7), ahead, pc::Key{'z', 0}});
+    EXPECT_EQ(dos::getch(), 'x');
+    EXPECT_EQ(dos::getch(), 'c');
+    EXPECT_EQ(m.keyboard.size(), 1) << "the key typed ahead after the event waits";
+    cpu.holds = false;
+    EXPECT_EQ(dos::getch(), 'y');
+    cpu.holds = true;
+    cpu.event = stream_event(9);
+    cpu.keys = "d";
+    EXPECT_EQ(dos::getch(), 'd');
+    cpu.holds = false;
+    EXPECT_EQ(dos::getch(), 'z');
+    EXPECT_EQ(heard, "x<7>!y<9>!z");
+    EXPECT_EQ(m.keys_read(), 3u);
+    m.set_key_source(nullptr);
 }
 
 TEST_F(Machine, DelayPassesVirtualTime) {
