@@ -1,10 +1,12 @@
 // libFuzzer target for the key-script parser: any text either parses or is refused with a
 // line and column inside the text; a parsed script written back in key notation parses to
-// the same keys, and a recording's tokens always parse.
+// the same keys, a recording's tokens always parse, and the wire's
+// reader of one token agrees with the parser on every token the wire takes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,7 +21,8 @@ void stopp(const char* hva, std::string_view tekst) {
 }
 
 bool same(const pc::Key& a, const pc::Key& b) {
-    return a.ascii == b.ascii && a.ahead == b.ahead && (a.ascii != 0 || a.scan == b.scan);
+    return a.ascii == b.ascii && a.ahead == b.ahead && a.event == b.event &&
+           (a.ascii != 0 || a.scan == b.scan);
 }
 
 } // namespace
@@ -44,6 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (const pc::Key& k : script.keys) {
         const std::string token = keys::key_token(k);
         if (token.empty()) stopp("a parsed key has no notation", text);
+        // The wire takes a keystroke's token, read without a parse.
+        const std::optional<pc::Key> wire = keys::key_of_token(token);
+        if (!wire || wire->ascii != k.ascii)
+            stopp("the wire's reader and the parser disagree", token);
         again += (k.ahead ? "<ahead>" : "") + token + " ";
     }
     keys::KeyScript back;

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
 
+#include "keys/key_token.h"
 #include "keys/keyscript.h"
 #include "net/message.h"
 
@@ -22,13 +24,17 @@ void stopp(const char* hva, std::span<const uint8_t> bytes) {
     std::abort();
 }
 
-// A token the wire took is read back by the notation's parser as one key, written the same.
+// A token the wire took is read back by the notation's parser as one key, written the same,
+// and the wire's own reader gives that key.
 void check_key(const std::string& token, std::span<const uint8_t> bytes) {
     keys::KeyScript s;
     keys::KeyScriptError err;
     if (!keys::parse_key_script(token, s, err) || s.keys.size() != 1 ||
         keys::key_token(s.keys[0]) != token)
         stopp("a key token the notation does not write", bytes);
+    const std::optional<pc::Key> k = keys::key_of_token(token);
+    if (!k || k->ascii != s.keys[0].ascii || k->scan != s.keys[0].scan || k->event != 0)
+        stopp("the wire's reader and the parser disagree", bytes);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "keys/key_table.h"
+
 namespace frontends {
 
 namespace {
@@ -65,9 +67,8 @@ std::vector<MenuLabel> menu_labels(std::string_view row) {
 std::optional<pc::Key> key_for_click(const pc::Vga& vga, int col, int row) {
     if (!vga.is_text() || col < 0 || col >= pc::Vga::text_cols || row < 0 || row >= vga.text_rows())
         return std::nullopt;
-    if (const auto label = label_under(vga, col, row))
-        return pc::Key{0, static_cast<uint8_t>(pc::scan::f1 + label->fkey - 1)};
-    if (says_press_space(vga)) return pc::Key{' ', 57};
+    if (const auto label = label_under(vga, col, row)) return keys::function_key(label->fkey);
+    if (says_press_space(vga)) return keys::space_key;
     return std::nullopt;
 }
 

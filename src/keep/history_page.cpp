@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "keys/codes.h"
 #include "pc/dos.h"
 
 namespace keep {
@@ -98,32 +99,32 @@ void show_history_page(const History& history, pc::Machine& m) {
     for (;;) {
         draw(m.vga, history, top);
         const int c = m.getch();
-        if (c == 27 || c == 'h' || c == 'H') {
+        if (c == keys::ascii::escape || c == 'h' || c == 'H') {
             saved.put_back();
             return;
         }
-        if (c == ' ') {
+        if (c == keys::ascii::space) {
             top = std::min(bottom, top + page_rows);
             continue;
         }
         if (c != 0) continue;
         switch (m.getch()) {
-        case pc::scan::up:
+        case keys::scan::up:
             top = top > 0 ? top - 1 : 0;
             break;
-        case pc::scan::down:
+        case keys::scan::down:
             top = std::min(bottom, top + 1);
             break;
-        case pc::scan::pgup:
+        case keys::scan::pgup:
             top = top > page_rows ? top - page_rows : 0;
             break;
-        case pc::scan::pgdn:
+        case keys::scan::pgdn:
             top = std::min(bottom, top + page_rows);
             break;
-        case pc::scan::home:
+        case keys::scan::home:
             top = 0;
             break;
-        case pc::scan::end:
+        case keys::scan::end:
             top = bottom;
             break;
         default:

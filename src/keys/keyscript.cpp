@@ -5,58 +5,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 
 #include "files/safe_file.h"
+#include "keys/key_table.h"
 #include "pc/cp865.h"
 
 namespace keys {
 
 using pc::Key;
-namespace scan = pc::scan;
 
 namespace {
-
-struct NamedKey {
-    const char* name;
-    Key key;
-};
-
-constexpr std::array<NamedKey, 25> named_keys = {{
-    {"Space", {' ', 57}},      {"Enter", {13, 28}},       {"Esc", {27, 1}},
-    {"BS", {8, 14}},           {"Tab", {9, 15}},          {"F1", {0, 59}},
-    {"F2", {0, 60}},           {"F3", {0, 61}},           {"F4", {0, 62}},
-    {"F5", {0, 63}},           {"F6", {0, 64}},           {"F7", {0, 65}},
-    {"F8", {0, 66}},           {"F9", {0, 67}},           {"F10", {0, 68}},
-    {"F11", {0, scan::f11}},   {"F12", {0, scan::f12}},   {"Up", {0, scan::up}},
-    {"Down", {0, scan::down}}, {"Left", {0, scan::left}}, {"Right", {0, scan::right}},
-    {"Home", {0, scan::home}}, {"End", {0, scan::end}},   {"PgUp", {0, scan::pgup}},
-    {"PgDn", {0, scan::pgdn}},
-}};
-
-constexpr std::array<NamedKey, 3> more_keys = {{
-    {"Ins", {0, scan::ins}},
-    {"Del", {0, scan::del}},
-    {"lt", {'<', 0}},
-}};
-
-std::optional<Key> named(std::string_view name) {
-    for (const auto& n : named_keys)
-        if (name == n.name) return n.key;
-    for (const auto& n : more_keys)
-        if (name == n.name) return n.key;
-    if (name.size() == 3 && name[0] == 'x') {
-        unsigned v = 0;
-        auto r = std::from_chars(name.data() + 1, name.data() + 3, v, 16);
-        if (r.ec == std::errc() && r.ptr == name.data() + 3 && v != 0)
-            return Key{static_cast<uint8_t>(v), 0, false};
-    }
-    return std::nullopt;
-}
 
 // A name as an error message quotes it: a long one cut short after a few characters (never
 // inside a UTF-8 character), so that a megabyte of "<aaaa..." makes no megabyte message.
@@ -69,10 +31,6 @@ std::string quoted_name(std::string_view name) {
     }
     if (end == name.size()) return std::string(name);
     return std::string(name.substr(0, end)) + "...";
-}
-
-bool is_self_typing(unsigned char c) {
-    return c > ' ' && c < 0x7F && c != '<' && c != '#';
 }
 
 constexpr std::string_view comfort_word = "comfort";
@@ -149,14 +107,14 @@ bool parse_key_script(std::string_view text, KeyScript& out, KeyScriptError& err
                 if (ahead) return fail(i, "<ahead> twice in a row");
                 ahead = true;
             } else {
-                auto k = named(name);
+                auto k = key_named(name);
                 if (!k) return fail(i, "unknown key <" + quoted_name(name) + ">");
                 k->ahead = ahead;
                 ahead = false;
                 out.keys.push_back(*k);
             }
             i = close + 1;
-        } else if (is_self_typing(c)) {
+        } else if (types_itself(c)) {
             out.keys.push_back(Key{c, 0, ahead});
             ahead = false;
             ++i;
@@ -185,38 +143,6 @@ bool parse_key_script(std::string_view text, KeyScript& out, KeyScriptError& err
     }
     if (ahead) return fail(text.size(), "<ahead> with no key after it");
     return true;
-}
-
-std::string key_token(const Key& k) {
-    if (k.ascii == 0) {
-        for (const auto& n : named_keys)
-            if (n.key.ascii == 0 && n.key.scan == k.scan) return std::string("<") + n.name + ">";
-        for (const auto& n : more_keys)
-            if (n.key.ascii == 0 && n.key.scan == k.scan) return std::string("<") + n.name + ">";
-        return {}; // no notation: front ends deliver no other extended keys
-    }
-    switch (k.ascii) {
-    case ' ':
-        return "<Space>";
-    case 13:
-        return "<Enter>";
-    case 27:
-        return "<Esc>";
-    case 8:
-        return "<BS>";
-    case 9:
-        return "<Tab>";
-    case '<':
-        return "<lt>";
-    default:
-        break;
-    }
-    if (is_self_typing(k.ascii)) return std::string(1, static_cast<char>(k.ascii));
-    // Codes from 80h on are written <xHH>, as they always were, not as UTF-8 letters: a
-    // recording stays the same bytes whichever way the keys were typed.
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "<x%02X>", k.ascii);
-    return buf;
 }
 
 std::string key_script_header(uint32_t seed, bool input_comfort, bool computer_levels) {
@@ -303,7 +229,7 @@ template <typename Write> std::function<void(const Key&)> key_lines(Write write)
         if (token.empty()) return;
         std::string text = k.ahead ? "<ahead>" + token : token;
         // A line per Enter keeps recordings readable; long runs of other keys wrap too.
-        if (k.ascii == 13 || ++on_line >= 20) {
+        if (k.ascii == ascii::enter || ++on_line >= 20) {
             text += '\n';
             on_line = 0;
         } else {

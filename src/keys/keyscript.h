@@ -1,4 +1,5 @@
 // Key notation for scripted and recorded input: "a", "ø", "<Enter>", "<F1>", "<x8A>", "<ahead>".
+// The names and codes: keys/key_table.h.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "keys/key_token.h"
 #include "pc/keyboard.h"
 
 namespace keys {
@@ -33,9 +35,6 @@ struct KeyScriptError {
 
 // Parses a whole script; on failure returns false and says where.
 bool parse_key_script(std::string_view text, KeyScript& out, KeyScriptError& err);
-
-// The notation of one key (without any <ahead> mark). Every key a front end delivers has one.
-std::string key_token(const pc::Key& k);
 
 // The first line of a recording.
 std::string key_script_header(uint32_t seed, bool input_comfort = false,

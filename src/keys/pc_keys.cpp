@@ -1,48 +1,51 @@
-// The keystrokes of the named keys: ASCII and scan code, or 0 and the scan code of an
-// extended key.
+// The named keys' keystrokes, taken from the notation's table.
 #include "keys/pc_keys.h"
+
+#include <array>
+
+#include "keys/key_table.h"
 
 namespace keys {
 
+namespace {
+
+// In NamedKey's order.
+constexpr std::array<pc::Key, 24> strokes = {
+    enter_key,
+    backspace_key,
+    escape_key,
+    tab_key,
+    extended_key(scan::home),
+    extended_key(scan::up),
+    extended_key(scan::pgup),
+    extended_key(scan::left),
+    extended_key(scan::right),
+    extended_key(scan::end),
+    extended_key(scan::down),
+    extended_key(scan::pgdn),
+    extended_key(scan::ins),
+    extended_key(scan::del),
+    function_key(1),
+    function_key(2),
+    function_key(3),
+    function_key(4),
+    function_key(5),
+    function_key(6),
+    function_key(7),
+    function_key(8),
+    function_key(9),
+    function_key(10),
+};
+static_assert(static_cast<std::size_t>(NamedKey::f10) + 1 == strokes.size());
+
+} // namespace
+
 pc::Key keystroke(NamedKey k) {
-    switch (k) {
-    case NamedKey::enter:
-        return {13, 28};
-    case NamedKey::backspace:
-        return {8, 14};
-    case NamedKey::escape:
-        return {27, 1};
-    case NamedKey::tab:
-        return {9, 15};
-    case NamedKey::home:
-        return {0, pc::scan::home};
-    case NamedKey::up:
-        return {0, pc::scan::up};
-    case NamedKey::page_up:
-        return {0, pc::scan::pgup};
-    case NamedKey::left:
-        return {0, pc::scan::left};
-    case NamedKey::right:
-        return {0, pc::scan::right};
-    case NamedKey::end:
-        return {0, pc::scan::end};
-    case NamedKey::down:
-        return {0, pc::scan::down};
-    case NamedKey::page_down:
-        return {0, pc::scan::pgdn};
-    case NamedKey::insert:
-        return {0, pc::scan::ins};
-    case NamedKey::del:
-        return {0, pc::scan::del};
-    default:
-        break;
-    }
-    const int f = static_cast<int>(k) - static_cast<int>(NamedKey::f1);
-    return {0, static_cast<uint8_t>(pc::scan::f1 + f)};
+    return strokes[static_cast<std::size_t>(k)];
 }
 
 bool repeats_when_held(const pc::Key& k) {
-    return k.ascii >= 0x20 || k.ascii == 8;
+    return k.ascii >= ascii::space || k.ascii == ascii::backspace;
 }
 
 } // namespace keys

@@ -34,7 +34,7 @@ enum class NamedKey {
     f10,
 };
 
-// Enter is 13 (scan 28), Backspace 8, Esc 27, Tab 9; the rest are extended keys (0 + scan).
+// The key's keystroke in the notation's table (keys/key_table.h).
 pc::Key keystroke(NamedKey k);
 
 // Whether a held key's repeats type again: characters and Backspace help typing names and

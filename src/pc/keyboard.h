@@ -19,13 +19,6 @@ struct Key {
     uint8_t event = 0;
 };
 
-// Scan codes of extended keys, as getch delivers them after a 0.
-namespace scan {
-constexpr uint8_t f1 = 59, f10 = 68, f11 = 133, f12 = 134;
-constexpr uint8_t home = 71, up = 72, pgup = 73, left = 75, right = 77, end = 79, down = 80,
-                  pgdn = 81, ins = 82, del = 83;
-} // namespace scan
-
 class Keyboard {
   public:
     static constexpr int capacity = 15;

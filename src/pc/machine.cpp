@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "keys/codes.h"
 #include "pc/cp865.h"
 
 namespace pc {
@@ -280,12 +281,12 @@ LineEnd Machine::read_line(char* buf, std::size_t cap) {
             getch(); // the scan code of an extended key: ignored
             continue;
         }
-        if (c == 13) break;
-        if (c == 27) {
+        if (c == keys::ascii::enter) break;
+        if (c == keys::ascii::escape) {
             buf[len] = '\0';
             return LineEnd::escape;
         }
-        if (c == 8) {
+        if (c == keys::ascii::backspace) {
             if (len > 0) {
                 --len;
                 console.putch('\b');

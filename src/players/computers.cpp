@@ -10,6 +10,7 @@
 #include <string>
 
 #include "brakvik.h"
+#include "keys/key_table.h"
 #include "players/lookahead.h"
 #include "view/screen_places.h"
 #include "view/screen_text.h"
@@ -20,15 +21,15 @@ namespace players {
 namespace {
 
 // A computer's keys are not recorded: a replay has the computer type them again.
-pc::Key fkey(int n) {
-    pc::Key k{0, static_cast<uint8_t>(pc::scan::f1 + n - 1)};
+pc::Key computer_key(pc::Key k) {
     k.computer = true;
     return k;
 }
+pc::Key fkey(int n) {
+    return computer_key(keys::function_key(n));
+}
 pc::Key ascii(char c) {
-    pc::Key k{static_cast<uint8_t>(c), 0};
-    k.computer = true;
-    return k;
+    return computer_key(pc::Key{static_cast<uint8_t>(c), 0});
 }
 
 bool is_computer(int p) {
@@ -74,7 +75,7 @@ bool Computers::holds_keyboard(const pc::Machine& m) const {
 void Computers::type_number(int32_t n) {
     for (char c : std::to_string(n))
         pending_.push_back(ascii(c));
-    pending_.push_back(ascii('\r'));
+    pending_.push_back(computer_key(keys::enter_key));
 }
 
 void Computers::play_future(int p, const Plan& first, const PriceWatch& prices) {
@@ -258,7 +259,7 @@ std::optional<pc::Key> Computers::key_for(pc::Machine& m, bool free) {
         // pay-back with a loan below zero, which Esc leaves.
         field_repeats_ = field == last_field_ ? field_repeats_ + 1 : 0;
         last_field_ = field;
-        if (field_repeats_ >= 2) return ascii('\x1b');
+        if (field_repeats_ >= 2) return computer_key(keys::escape_key);
         if (field_repeats_ == 1) {
             type_number(0);
         } else {
@@ -299,7 +300,7 @@ std::optional<pc::Key> Computers::key_for(pc::Machine& m, bool free) {
         }
     }
     // The bank's messages after a purchase or a sale wait for a key.
-    if (buying || selling) return ascii(' ');
+    if (buying || selling) return computer_key(keys::space_key);
     // The second menu bar (never asked for): back to the first.
     if (view::shows(m, view::second_menu_col, view::second_menu_row, "F1 Return")) return fkey(1);
     return menu_key(SpillerNr);

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "brakvik.h"
+#include "keys/key_table.h"
 #include "marked.h"
 #include "pc/dos.h"
 #include "pc/frontend.h"
@@ -57,7 +58,7 @@ class FutureHands : public pc::KeySource {
     std::optional<pc::Key> key_for(pc::Machine& m, bool free) override {
         if (++keys_ > key_bound_) throw FutureEnd{};
         if (std::optional<pc::Key> k = computers_.key_for(m, free)) return k;
-        return pc::Key{' ', 57};
+        return keys::space_key;
     }
     bool holds_keyboard(const pc::Machine&) const override { return true; }
 

@@ -1,43 +1,44 @@
-// The lobby is written as a key script and read by the scripts' own parser, so that a room's
-// entry is exactly what a recording of the same entry holds.
+// The lobby's keys come from the notation's table, key for key what a recording of the same
+// entry holds.
 #include "rooms/entry.h"
 
 #include "keep/continue_file.h"
-#include "keys/keyscript.h"
+#include "keys/key_table.h"
 #include "pc/cp865.h"
 
 namespace rooms {
 
 namespace {
 
-std::string name_tokens(const std::string& cp865) {
-    std::string out;
-    for (char c : cp865)
-        out += keys::key_token(pc::Key{static_cast<uint8_t>(c), 0});
-    return out;
+// Each code as the key that types it; false for a code no key types.
+bool type_codes(const std::string& codes, std::vector<pc::Key>& out) {
+    for (char c : codes) {
+        const std::optional<pc::Key> k = keys::key_for_code(static_cast<uint8_t>(c));
+        if (!k) return false;
+        out.push_back(*k);
+    }
+    return true;
 }
 
 } // namespace
 
 std::vector<pc::Key> entry_keys(const net::Lobby& lobby) {
-    std::string text = "<Space><Space>";
-    text += std::to_string(lobby.upper);
-    text += "<Enter>";
-    text += std::to_string(lobby.lower);
-    text += "<Enter>";
+    std::vector<pc::Key> out = {keys::space_key, keys::space_key};
+    type_codes(std::to_string(lobby.upper), out);
+    out.push_back(keys::enter_key);
+    type_codes(std::to_string(lobby.lower), out);
+    out.push_back(keys::enter_key);
     for (const net::LobbySeat& s : lobby.seats) {
         if (s.kind == net::SeatKind::computer) {
-            text += "<F2>";
+            out.push_back(keys::function_key(2));
         } else {
-            text += name_tokens(s.name);
-            text += "<Enter>";
+            // A name no lobby from the wire holds (a code 0) types no entry at all.
+            if (!type_codes(s.name, out)) return {};
+            out.push_back(keys::enter_key);
         }
     }
-    if (lobby.seats.size() < net::max_seats) text += "<Enter>";
-    keys::KeyScript script;
-    keys::KeyScriptError err;
-    if (!keys::parse_key_script(text, script, err)) return {};
-    return script.keys;
+    if (lobby.seats.size() < net::max_seats) out.push_back(keys::enter_key);
+    return out;
 }
 
 std::optional<std::string> seat_name(const std::string& utf8) {
@@ -54,14 +55,6 @@ bool playable(const net::Lobby& lobby) {
     for (const net::LobbySeat& s : lobby.seats)
         if (s.kind == net::SeatKind::person && !net::is_seat_name(s.name)) return false;
     return true;
-}
-
-std::optional<pc::Key> key_of_token(const std::string& token) {
-    keys::KeyScript script;
-    keys::KeyScriptError err;
-    if (!keys::parse_key_script(token, script, err) || script.keys.size() != 1 || script.keys[0].ahead)
-        return std::nullopt;
-    return script.keys[0];
 }
 
 uint64_t state_hash(const pc::Machine& m, const players::Computers& computers, uint32_t throws) {

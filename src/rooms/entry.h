@@ -1,6 +1,6 @@
 // What every copy of a room derives alike from the room itself: the keys that type its
-// lobby into the game's entry screen, a key of the wire as the keyboard's keystroke, and the
-// hash of a copy's game state that tells a copy out of step.
+// lobby into the game's entry screen, and the hash of a copy's game state that tells a copy
+// out of step.
 #pragma once
 
 #include <cstdint>
@@ -26,9 +26,6 @@ std::optional<std::string> seat_name(const std::string& utf8);
 // Whether a lobby that says the game has started is one the entry screen takes: two to six
 // seats, person seats named, the limits typed and in range.
 bool playable(const net::Lobby& lobby);
-
-// The keystroke a wire token stands for; nothing for a token that is not exactly one key.
-std::optional<pc::Key> key_of_token(const std::string& token);
 
 // 64-bit FNV-1a of the game state as a kept game holds it (every record, the generator, the
 // menu keys, the keys read and the computers' notes), the moment of keeping left out.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "keys/key_table.h"
 #include "pc/dos.h"
 
 namespace rooms {
@@ -12,7 +13,6 @@ namespace {
 
 // The limits a host starts with, until he types his own: the smallest game.
 constexpr int32_t default_upper = net::min_upper, default_lower = net::max_lower;
-constexpr int key_esc = 27, key_f2 = 60;
 
 void line(int y, int attr, const std::string& text) {
     dos::gotoxy(1, y);
@@ -144,11 +144,11 @@ LobbyEnd run_lobby(pc::Machine& m, RoomSession& s, const LobbyOptions& o) {
         }
         int c = m.getch();
         const int ext = c == 0 ? m.getch() : 0;
-        if (c == key_esc) return LobbyEnd::left;
+        if (c == keys::ascii::escape) return LobbyEnd::left;
         if (!s.welcomed() || !s.is_host()) continue;
         note.clear();
         if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-        if (c == 0 && ext == key_f2) {
+        if (c == 0 && ext == keys::function_key(2).scan) {
             if (s.lobby().seats.size() < net::max_seats)
                 s.send(net::HostCommand{net::HostAction::add_computer, 0, 0, 0});
             else

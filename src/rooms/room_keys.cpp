@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "brakvik.h"
+#include "keys/codes.h"
 #include "keys/key_token.h"
-#include "keys/keyscript.h"
 #include "pc/cp865.h"
 #include "rooms/entry.h"
 
@@ -20,7 +20,6 @@ namespace {
 
 // A person's keys waiting to be sent, at most: the rest of a burst is dropped.
 constexpr std::size_t typed_limit = 32;
-constexpr uint8_t ctrl_k = 11;
 
 } // namespace
 
@@ -108,7 +107,7 @@ void RoomKeys::show_status(pc::Machine& m) {
 void RoomKeys::person_typed(const pc::Key& k) {
     // Ctrl+K, which no screen of the game reads, is the host's: the seat the game waits
     // for, while its player is away, goes to a computer player.
-    if (k.ascii == ctrl_k) {
+    if (k.ascii == keys::ascii::ctrl_k) {
         hand_over_ = true;
         return;
     }

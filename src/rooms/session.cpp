@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "keys/key_token.h"
 #include "rooms/entry.h"
 
 #ifdef __EMSCRIPTEN__
@@ -217,7 +218,7 @@ void RoomSession::handle(const net::Message& m) {
     } else if (const auto* l = std::get_if<net::LobbyState>(&m)) {
         take_lobby(l->lobby);
     } else if (const auto* k = std::get_if<net::LogKey>(&m)) {
-        if (const std::optional<pc::Key> key = key_of_token(k->key))
+        if (const std::optional<pc::Key> key = keys::key_of_token(k->key))
             add_entry(k->sequence, RoomEntry{false, k->seat, *key});
     } else if (const auto* c = std::get_if<net::LogComputer>(&m)) {
         add_entry(c->sequence, RoomEntry{true, c->seat, {}});

@@ -1,10 +1,17 @@
-// Key notation: what scripts type, where malformed ones fail, and that recordings read back.
+// Key notation: its table of names and codes, what scripts type, where malformed ones fail,
+// that recordings read back, and the wire's canonical tokens.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "keys/key_table.h"
 #include "keys/keyscript.h"
+#include "keys/paste.h"
+#include "keys/pc_keys.h"
 
 namespace {
 
@@ -18,6 +25,145 @@ std::string typed(const keys::KeyScript& s) {
         out += keys::key_token(k);
     }
     return out;
+}
+
+std::optional<pc::Key> parsed_one(const std::string& text) {
+    keys::KeyScript s;
+    keys::KeyScriptError err;
+    if (!keys::parse_key_script(text, s, err) || s.keys.size() != 1) return std::nullopt;
+    return s.keys[0];
+}
+
+// Every name of the table with the PC keystroke it stands for, read by the parser and by the
+// wire's reader alike and written back as it was.
+TEST(KeyTable, EveryNameAndItsKeystroke) {
+    struct Case {
+        const char* token;
+        uint8_t ascii, scan;
+    } cases[] = {
+        {"<Space>", ' ', 57}, {"<Enter>", 13, 28}, {"<Esc>", 27, 1},  {"<BS>", 8, 14},
+        {"<Tab>", 9, 15},     {"<F1>", 0, 59},     {"<F2>", 0, 60},   {"<F3>", 0, 61},
+        {"<F4>", 0, 62},      {"<F5>", 0, 63},     {"<F6>", 0, 64},   {"<F7>", 0, 65},
+        {"<F8>", 0, 66},      {"<F9>", 0, 67},     {"<F10>", 0, 68},  {"<F11>", 0, 133},
+        {"<F12>", 0, 134},    {"<Up>", 0, 72},     {"<Down>", 0, 80}, {"<Left>", 0, 75},
+        {"<Right>", 0, 77},   {"<Home>", 0, 71},   {"<End>", 0, 79},  {"<PgUp>", 0, 73},
+        {"<PgDn>", 0, 81},    {"<Ins>", 0, 82},    {"<Del>", 0, 83},  {"<lt>", '<', 0},
+    };
+    ASSERT_EQ(std::size(cases), keys::key_names.size()) << "a name of the table is not here";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        for (const std::optional<pc::Key>& k : {parsed_one(c.token), keys::key_of_token(c.token)}) {
+            ASSERT_TRUE(k.has_value());
+            EXPECT_EQ(k->ascii, c.ascii);
+            EXPECT_EQ(k->scan, c.scan);
+            EXPECT_EQ(keys::key_token(*k), c.token);
+        }
+    }
+}
+
+// What the front ends, pastes and the lobby type comes from the same table.
+TEST(KeyTable, NamedKeysPastesAndCodesTypeTheTablesKeys) {
+    using keys::NamedKey;
+    const std::pair<NamedKey, const char*> named[] = {
+        {NamedKey::enter, "<Enter>"},  {NamedKey::backspace, "<BS>"},
+        {NamedKey::escape, "<Esc>"},   {NamedKey::tab, "<Tab>"},
+        {NamedKey::home, "<Home>"},    {NamedKey::up, "<Up>"},
+        {NamedKey::page_up, "<PgUp>"}, {NamedKey::left, "<Left>"},
+        {NamedKey::right, "<Right>"},  {NamedKey::end, "<End>"},
+        {NamedKey::down, "<Down>"},    {NamedKey::page_down, "<PgDn>"},
+        {NamedKey::insert, "<Ins>"},   {NamedKey::del, "<Del>"},
+        {NamedKey::f1, "<F1>"},        {NamedKey::f2, "<F2>"},
+        {NamedKey::f5, "<F5>"},        {NamedKey::f10, "<F10>"},
+    };
+    for (const auto& [key, token] : named) {
+        const pc::Key k = keys::keystroke(key);
+        const std::optional<pc::Key> want = keys::key_of_token(token);
+        ASSERT_TRUE(want.has_value()) << token;
+        EXPECT_EQ(k.ascii, want->ascii) << token;
+        EXPECT_EQ(k.scan, want->scan) << token;
+    }
+    const std::vector<pc::Key> pasted = keys::keys_for_paste("a b\r\n");
+    ASSERT_EQ(pasted.size(), 4u);
+    EXPECT_EQ(pasted[1].scan, keys::space_key.scan);
+    EXPECT_EQ(pasted[3].ascii, keys::enter_key.ascii);
+    EXPECT_EQ(pasted[3].scan, keys::enter_key.scan);
+    // A code types as a script's <xHH> would, named codes with their scan codes.
+    EXPECT_FALSE(keys::key_for_code(0).has_value());
+    for (int code = 1; code < 256; ++code) {
+        const pc::Key k = keys::key_for_code(static_cast<uint8_t>(code)).value();
+        const std::optional<pc::Key> p = parsed_one(keys::key_token(pc::Key{k.ascii, 0}));
+        ASSERT_TRUE(p.has_value()) << code;
+        EXPECT_EQ(k.ascii, code);
+        EXPECT_EQ(k.scan, p->scan) << code;
+    }
+}
+
+// The wire takes a key only in the spelling a recording writes; its reader needs no parse.
+TEST(KeyToken, OnlyTheCanonicalSpellingIsAKeyOfTheWire) {
+    struct Case {
+        const char* token;
+        std::optional<pc::Key> key;
+    } cases[] = {
+        {"A", pc::Key{'A', 0}},
+        {"~", pc::Key{'~', 0}},
+        {"<x8A>", pc::Key{0x8A, 0}},
+        {"<x23>", pc::Key{'#', 0}},
+        {"<x7F>", pc::Key{0x7F, 0}},
+        {"<x01>", pc::Key{1, 0}},
+        {"<x41>", std::nullopt}, // "A"
+        {"<x20>", std::nullopt}, // "<Space>"
+        {"<x0D>", std::nullopt}, // "<Enter>"
+        {"<x8a>", std::nullopt},
+        {"<x00>", std::nullopt},
+        {"\xC3\xB8", std::nullopt}, // ø is <x9B>
+        {"<ahead>", std::nullopt},
+        {"#", std::nullopt},
+        {" ", std::nullopt},
+        {"<", std::nullopt},
+        {"<>", std::nullopt},
+        {"<F13>", std::nullopt},
+        {"<Enter> ", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        const std::optional<pc::Key> k = keys::key_of_token(c.token);
+        EXPECT_EQ(keys::is_key_token(c.token), c.key.has_value());
+        ASSERT_EQ(k.has_value(), c.key.has_value());
+        if (!k) continue;
+        EXPECT_EQ(k->ascii, c.key->ascii);
+        EXPECT_EQ(k->scan, c.key->scan);
+        EXPECT_EQ(k->event, 0);
+    }
+}
+
+// Every key, written as a recording writes it, reads back as the same token: each code, the
+// named extended keys, typed-ahead marks and line ends included.
+TEST(KeyScript, RecordingsReadBackKeyForKey) {
+    std::vector<pc::Key> written;
+    for (int code = 1; code < 256; ++code)
+        written.push_back(pc::Key{static_cast<uint8_t>(code), 0, code % 7 == 0});
+    for (const keys::KeyName& n : keys::key_names)
+        written.push_back(n.key);
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    const auto write = keys::key_writer(f);
+    for (const pc::Key& k : written)
+        write(k);
+    std::string text;
+    std::rewind(f);
+    for (int c; (c = std::fgetc(f)) != EOF;)
+        text += static_cast<char>(c);
+    std::fclose(f);
+    keys::KeyScript s;
+    keys::KeyScriptError err;
+    ASSERT_TRUE(keys::parse_key_script(text, s, err)) << err.message;
+    ASSERT_EQ(s.keys.size(), written.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        EXPECT_EQ(keys::key_token(s.keys[i]), keys::key_token(written[i])) << i;
+        EXPECT_EQ(s.keys[i].ahead, written[i].ahead) << i;
+        EXPECT_EQ(s.keys[i].event, written[i].event) << i;
+    }
 }
 
 TEST(KeyScript, ParsesNotation) {

@@ -13,6 +13,7 @@
 #include "brakvik.h"
 #include "frontends/headless/headless_frontend.h"
 #include "invariants.h"
+#include "keys/key_table.h"
 #include "monkey_game.h"
 #include "monkey_keys.h"
 #include "pc/dos.h"
@@ -26,9 +27,6 @@ namespace monkey {
 
 namespace {
 
-pc::Key fkey(int n) {
-    return pc::Key{0, static_cast<uint8_t>(pc::scan::f1 + n - 1)};
-}
 pc::Key ascii(char c) {
     return pc::Key{static_cast<uint8_t>(c), 0};
 }
@@ -72,9 +70,10 @@ pc::Key greedy_key(int p) {
     const gate& G = GateInfo[S.NPos];
     const int type = NrType[S.NPos];
     if ((type == 1 || type == 4 || type == 6) && G.Spiller == -1 && S.Cash >= 2 * G.Pans)
-        return fkey(2);
-    if (players::may_build(p, S.NPos) && G.Hotell == 0 && S.Cash >= G.Hutell) return fkey(3);
-    return fkey(1);
+        return keys::function_key(2);
+    if (players::may_build(p, S.NPos) && G.Hotell == 0 && S.Cash >= G.Hutell)
+        return keys::function_key(3);
+    return keys::function_key(1);
 }
 
 class ArenaHands : public pc::KeySource {
@@ -91,16 +90,16 @@ class ArenaHands : public pc::KeySource {
             switch (seats[i]) {
             case Kind::computer:
             case Kind::normal:
-                opening_.push_back({fkey(2), levels});
+                opening_.push_back({keys::function_key(2), levels});
                 continue;
             case Kind::classic:
-                opening_.push_back({fkey(2), false});
+                opening_.push_back({keys::function_key(2), false});
                 continue;
             case Kind::easy:
-                opening_.push_back({fkey(3), levels});
+                opening_.push_back({keys::function_key(3), levels});
                 continue;
             case Kind::hard:
-                opening_.push_back({fkey(4), levels});
+                opening_.push_back({keys::function_key(4), levels});
                 continue;
             case Kind::f1:
             case Kind::greedy:
@@ -112,9 +111,9 @@ class ArenaHands : public pc::KeySource {
             for (std::size_t c = 0; c < name.size(); ++c)
                 opening_.push_back(
                     {ascii(name[c]), c == 0 ? std::optional<bool>(levels) : std::nullopt});
-            opening_.push_back({ascii('\r'), std::nullopt});
+            opening_.push_back({keys::enter_key, std::nullopt});
         }
-        if (seats.size() < 6) opening_.push_back({ascii('\r'), levels});
+        if (seats.size() < 6) opening_.push_back({keys::enter_key, levels});
     }
 
     std::optional<pc::Key> key_for(pc::Machine& m, bool free) override {
@@ -143,9 +142,9 @@ class ArenaHands : public pc::KeySource {
         const Kind kind = p >= 0 && p < static_cast<int>(seats_.size()) ? seats_[p] : Kind::f1;
         // Announcements (thrown out, the winner, the graph) take any key.
         if (kind == Kind::monkey) return monkey_.next(screen_seen(m));
-        if (!view::play_screen(m)) return fkey(1);
+        if (!view::play_screen(m)) return keys::function_key(1);
         if (kind == Kind::greedy) return greedy_key(p);
-        return fkey(1);
+        return keys::function_key(1);
     }
     bool holds_keyboard(const pc::Machine& m) const override {
         return computers_.holds_keyboard(m);

@@ -8,6 +8,7 @@
 
 #include "brakvik.h"
 #include "frontends/headless/headless_frontend.h"
+#include "keys/key_table.h"
 #include "lagring.h"
 #include "monkey_game.h"
 #include "pc/dos.h"
@@ -22,8 +23,8 @@ namespace {
 pc::Key ascii(char c) {
     return pc::Key{static_cast<uint8_t>(c), 0};
 }
-const pc::Key f1{0, pc::scan::f1};
-const pc::Key f2{0, static_cast<uint8_t>(pc::scan::f1 + 1)};
+constexpr pc::Key f1 = keys::function_key(1);
+constexpr pc::Key f2 = keys::function_key(2);
 
 // FNV-1a over what a player sees: mode, cursor and the shown rows' cells.
 uint64_t fingerprint(const pc::Vga& vga) {
@@ -51,7 +52,7 @@ class Seats : public pc::KeySource {
             opening_.push_back(ascii(c));
         for (int i = 0; i < players; ++i)
             opening_.push_back(f2);
-        if (players < 6) opening_.push_back(ascii('\r'));
+        if (players < 6) opening_.push_back(keys::enter_key);
     }
 
     std::optional<pc::Key> key_for(pc::Machine& m, bool free) override {

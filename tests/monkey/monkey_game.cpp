@@ -15,6 +15,7 @@
 #include "frontends/headless/headless_frontend.h"
 #include "invariants.h"
 #include "keep/game_keeper.h"
+#include "keys/key_table.h"
 #include "keys/keyscript.h"
 #include "marked.h"
 #include "monkey_keys.h"
@@ -74,7 +75,7 @@ class MonkeyHands : public pc::KeySource {
             // Stopped at a person's key, the game's script replays it up to the same point.
             if (keys_ >= limits_.max_keys) throw pc::ProgramExit{3};
             if (name_line_start(m) && choice_.chance(limits_.computer_per_mille))
-                k = pc::Key{0, static_cast<uint8_t>(pc::scan::f1 + 1)};
+                k = keys::function_key(2);
             else
                 k = hands_.next(screen_seen(m));
         }

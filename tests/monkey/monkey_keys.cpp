@@ -5,16 +5,17 @@
 #include <array>
 #include <cstdio>
 
+#include "keys/key_table.h"
+
 namespace monkey {
 
 namespace {
 
-constexpr pc::Key enter{13, 28}, esc{27, 1}, backspace{8, 14}, tab{9, 15}, space{' ', 57};
+constexpr pc::Key enter = keys::enter_key, esc = keys::escape_key, backspace = keys::backspace_key,
+                  tab = keys::tab_key, space = keys::space_key;
 
 pc::Key fkey(int n) {
-    if (n == 11) return {0, pc::scan::f11};
-    if (n == 12) return {0, pc::scan::f12};
-    return {0, static_cast<uint8_t>(pc::scan::f1 + n - 1)};
+    return keys::function_key(n);
 }
 
 pc::Key ascii(char c) {
@@ -114,9 +115,9 @@ pc::Key KeyMonkey::random_single() {
     case 0:
         return fkey(1 + static_cast<int>(dice_.below(12)));
     case 1: {
-        static const uint8_t others[] = {
-            pc::scan::up,  pc::scan::down, pc::scan::left, pc::scan::right, pc::scan::home,
-            pc::scan::end, pc::scan::pgup, pc::scan::pgdn, pc::scan::ins,   pc::scan::del};
+        namespace scan = keys::scan;
+        static const uint8_t others[] = {scan::up,  scan::down, scan::left, scan::right, scan::home,
+                                         scan::end, scan::pgup, scan::pgdn, scan::ins,   scan::del};
         return {0, others[dice_.below(std::size(others))]};
     }
     case 2:

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -293,6 +294,11 @@ TEST(NetMessage, KeyTokensAreExactlyTheOnesARecordingWrites) {
         ASSERT_TRUE(keys::parse_key_script(t, s, err)) << t;
         ASSERT_EQ(s.keys.size(), 1u) << t;
         EXPECT_EQ(keys::key_token(s.keys[0]), t);
+        // The wire's own reader gives the key the parser gives.
+        const std::optional<pc::Key> k = keys::key_of_token(t);
+        ASSERT_TRUE(k.has_value()) << t;
+        EXPECT_EQ(k->ascii, s.keys[0].ascii) << t;
+        EXPECT_EQ(k->scan, s.keys[0].scan) << t;
     }
     // 92 printable characters (not ' ', '<', '#'), 157 <xHH> codes (255 less those 92 and
     // the 6 with names), and the 13 names among the candidates.

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "keys/codes.h"
 #include "machine_fixture.h"
 #include "pc/random.h"
 
@@ -19,7 +20,7 @@ TEST_F(Machine, ExtendedKeyIsZeroThenScanCodeWithSecondByteWaiting) {
     type("<F1>a");
     EXPECT_EQ(dos::getch(), 0);
     EXPECT_TRUE(dos::kbhit());
-    EXPECT_EQ(dos::getch(), 59);
+    EXPECT_EQ(dos::getch(), keys::scan::f1);
     EXPECT_FALSE(dos::kbhit()); // scripted keys are typed only when the program waits
     EXPECT_EQ(dos::getch(), 'a');
     EXPECT_THROW(dos::getch(), pc::ProgramExit);

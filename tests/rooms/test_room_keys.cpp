@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "brakvik.h"
+#include "keys/keyscript.h"
 #include "machine_fixture.h"
+#include "rooms/entry.h"
 #include "rooms/room_keys.h"
 #include "rooms/session.h"
 #include "view/dumps.h"
@@ -145,6 +147,37 @@ std::string f1s(int n) {
     for (int i = 0; i < n; ++i)
         s += "<F1>";
     return s;
+}
+
+// The lobby types into the entry screen what a recording of the same entry holds, key for
+// key: the help pages, the limits, each seat's name line (a computer's F2), the empty line.
+TEST(RoomEntry, TheLobbyTypesTheKeysARecordingOfTheEntryHolds) {
+    const net::Lobby lobby{{{net::SeatKind::person, true, true, "Ann"},
+                            {net::SeatKind::computer, false, false, ""},
+                            {net::SeatKind::person, false, false, "Bj\x9Brn<#"}},
+                           2500000,
+                           -750000,
+                           true,
+                           true};
+    keys::KeyScript want;
+    keys::KeyScriptError err;
+    ASSERT_TRUE(keys::parse_key_script("<Space><Space>2500000<Enter>-750000<Enter>Ann<Enter><F2>"
+                                       "Bj<x9B>rn<lt><x23><Enter><Enter>",
+                                       want, err))
+        << err.message;
+    const std::vector<pc::Key> got = rooms::entry_keys(lobby);
+    ASSERT_EQ(got.size(), want.keys.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].ascii, want.keys[i].ascii) << i;
+        EXPECT_EQ(got[i].scan, want.keys[i].scan) << i;
+        EXPECT_FALSE(got[i].ahead) << i;
+    }
+    // Six seats leave no empty line to type.
+    net::Lobby full = lobby;
+    full.seats.resize(net::max_seats, {net::SeatKind::computer, false, false, ""});
+    const std::vector<pc::Key> six = rooms::entry_keys(full);
+    ASSERT_FALSE(six.empty());
+    EXPECT_EQ(keys::key_token(six.back()), "<F2>");
 }
 
 TEST_F(RoomKeysTest, KeysOutOfTurnAreDroppedByEveryCopy) {

@@ -8,24 +8,27 @@
 
 #include "frontends/terminal/key_decoder.h"
 #include "frontends/terminal/terminfo.h"
+#include "keys/key_table.h"
 
 namespace {
 
 using frontends::term::KeyDecoder;
 using frontends::term::KeySequence;
 
-constexpr pc::Key ext(uint8_t scan) {
-    return pc::Key{0, scan};
-}
+namespace scan = keys::scan;
 constexpr pc::Key f(int n) {
-    return ext(static_cast<uint8_t>(58 + n));
+    return keys::function_key(n);
 }
 constexpr pc::Key ch(char c) {
     return pc::Key{static_cast<uint8_t>(c), 0};
 }
-constexpr pc::Key enter{13, 28}, backspace{8, 14}, esc{27, 1}, tab{9, 15}, space{32, 57};
-constexpr pc::Key up = ext(72), down = ext(80), left = ext(75), right = ext(77), home = ext(71),
-                  end = ext(79), pgup = ext(73), pgdn = ext(81), ins = ext(82), del = ext(83);
+constexpr pc::Key enter = keys::enter_key, backspace = keys::backspace_key, esc = keys::escape_key,
+                  tab = keys::tab_key, space = keys::space_key;
+constexpr pc::Key up = keys::extended_key(scan::up), down = keys::extended_key(scan::down),
+                  left = keys::extended_key(scan::left), right = keys::extended_key(scan::right),
+                  home = keys::extended_key(scan::home), end = keys::extended_key(scan::end),
+                  pgup = keys::extended_key(scan::pgup), pgdn = keys::extended_key(scan::pgdn),
+                  ins = keys::extended_key(scan::ins), del = keys::extended_key(scan::del);
 
 std::string keys_text(const std::vector<pc::Key>& keys) {
     std::string s;
@@ -81,8 +84,8 @@ TEST(TerminalKeys, SequencesOfCommonTerminals) {
         {"xterm", "\x1b[19~", {f(8)}},
         {"xterm", "\x1b[20~", {f(9)}},
         {"xterm", "\x1b[21~", {f(10)}},
-        {"xterm", "\x1b[23~", {ext(133)}},
-        {"xterm", "\x1b[24~", {ext(134)}},
+        {"xterm", "\x1b[23~", {f(11)}},
+        {"xterm", "\x1b[24~", {f(12)}},
         {"xterm Shift+F1", "\x1b[1;2P", {f(1)}},
         {"xterm Ctrl+F5", "\x1b[15;5~", {f(5)}},
         {"xterm", "\x1b[A", {up}},
@@ -109,7 +112,7 @@ TEST(TerminalKeys, SequencesOfCommonTerminals) {
         {"rxvt", "\x1b[14~", {f(4)}},
         {"rxvt", "\x1b[7~", {home}},
         {"rxvt", "\x1b[8~", {end}},
-        {"rxvt Shift+F11", "\x1b[23$", {ext(133)}},
+        {"rxvt Shift+F11", "\x1b[23$", {f(11)}},
         {"rxvt Ctrl+F2", "\x1b[12^", {f(2)}},
         {"rxvt Shift+Up", "\x1b[a", {up}},
         {"rxvt Ctrl+Left", "\x1bOd", {left}},
@@ -150,7 +153,7 @@ TEST(TerminalKeys, TypedTextBecomesCp865) {
         {"characters code page 865 lacks type nothing", "\xe2\x82\xac\xc2\xa2x", {ch('x')}},
         {"a broken UTF-8 sequence types nothing", "\xc3(", {ch('(')}},
         {"control characters type nothing", "\x01\x04\x1a", {}},
-        {"Ctrl+L asks for a redraw", "\x0c", {pc::Key{0x0C, 0}}},
+        {"Ctrl+L asks for a redraw", "\x0c", {pc::Key{keys::ascii::ctrl_l, 0}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(keys_text(decode(c.bytes)), keys_text(c.keys)) << c.terminal;

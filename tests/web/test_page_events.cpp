@@ -2,55 +2,55 @@
 // text in code page 865, clicks, and events that must type nothing.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "frontends/browser/page_events.h"
+#include "keys/key_table.h"
 
 namespace frontends {
 namespace {
 
 TEST(PageKeys, DomKeyNamesGivePcKeystrokes) {
+    using keys::extended_key;
     struct Case {
         const char* key;
-        int ascii; // -1: nothing for the game
-        int scan;
+        std::optional<pc::Key> typed; // nothing: nothing for the game
     } cases[] = {
-        {"Enter", 13, 28},
-        {"Backspace", 8, 14},
-        {"Escape", 27, 1},
-        {"Tab", 9, 15},
-        {"F1", 0, 59},
-        {"F10", 0, 68},
-        {"ArrowUp", 0, 72},
-        {"ArrowLeft", 0, 75},
-        {"PageDown", 0, 81},
-        {"Delete", 0, 83},
-        {"a", 'a', -1},
-        {" ", ' ', -1},
-        {"ø", 0x9B, -1},
-        {"Å", 0x8F, -1},
+        {"Enter", keys::enter_key},
+        {"Backspace", keys::backspace_key},
+        {"Escape", keys::escape_key},
+        {"Tab", keys::tab_key},
+        {"F1", keys::function_key(1)},
+        {"F10", keys::function_key(10)},
+        {"ArrowUp", extended_key(keys::scan::up)},
+        {"ArrowLeft", extended_key(keys::scan::left)},
+        {"PageDown", extended_key(keys::scan::pgdn)},
+        {"Delete", extended_key(keys::scan::del)},
+        {"a", pc::Key{'a', 0}},
+        {" ", keys::space_key},
+        {"ø", pc::Key{0x9B, 0}},
+        {"Å", pc::Key{0x8F, 0}},
         // The browser's own keys, modifiers, dead keys, and what code page 865 lacks.
-        {"F11", -1, 0},
-        {"F12", -1, 0},
-        {"Shift", -1, 0},
-        {"Dead", -1, 0},
-        {"Unidentified", -1, 0},
-        {"€", -1, 0},
-        {"", -1, 0},
+        {"F11", std::nullopt},
+        {"F12", std::nullopt},
+        {"Shift", std::nullopt},
+        {"Dead", std::nullopt},
+        {"Unidentified", std::nullopt},
+        {"€", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         const auto key = key_for_dom_key(c.key);
-        if (c.ascii < 0) {
+        if (!c.typed) {
             EXPECT_FALSE(key.has_value());
             continue;
         }
         ASSERT_TRUE(key.has_value());
-        EXPECT_EQ(key->ascii, c.ascii);
-        if (c.scan >= 0) {
-            EXPECT_EQ(key->scan, c.scan);
-        }
+        EXPECT_EQ(key->ascii, c.typed->ascii);
+        EXPECT_EQ(key->scan, c.typed->scan);
     }
 }
 
@@ -69,13 +69,13 @@ TEST(PageEvents, KeysTextAndPastes) {
         bool repeat;
         std::vector<int> codes; // ASCII, or 256 + scan code for an extended key
     } cases[] = {
-        {"kF5", K::key, false, {256 + 63}},
-        {"rBackspace", K::key, true, {8}},
+        {"kF5", K::key, false, {256 + keys::function_key(5).scan}},
+        {"rBackspace", K::key, true, {keys::ascii::backspace}},
         {"k ", K::key, false, {' '}},
         {"kF12", K::none, false, {}},
         {"tBjørn", K::text, false, {'B', 'j', 0x9B, 'r', 'n'}},
         {"t\n", K::none, false, {}}, // a phone's line break comes as Enter, not as text
-        {"p12\r\n34", K::paste, false, {'1', '2', 13, '3', '4'}},
+        {"p12\r\n34", K::paste, false, {'1', '2', keys::ascii::enter, '3', '4'}},
         {"p", K::none, false, {}},
         {"x", K::none, false, {}},
         {"", K::none, false, {}},

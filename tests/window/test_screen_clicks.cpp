@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontends/screen_clicks.h"
+#include "keys/key_table.h"
 
 namespace frontends {
 namespace {
@@ -91,10 +92,10 @@ TEST(ScreenClicks, MenuBarLabelsTypeTheirFKey) {
     const auto f8 = key_for_click(vga, 60, 49);
     ASSERT_TRUE(f8.has_value());
     EXPECT_EQ(f8->ascii, 0);
-    EXPECT_EQ(f8->scan, 66);
+    EXPECT_EQ(f8->scan, keys::function_key(8).scan);
     EXPECT_FALSE(f8->ahead);
-    EXPECT_EQ(key_for_click(vga, 68, 49)->scan, pc::scan::f10);
-    EXPECT_EQ(key_for_click(vga, 0, 49)->scan, pc::scan::f1);
+    EXPECT_EQ(key_for_click(vga, 68, 49)->scan, keys::scan::f10);
+    EXPECT_EQ(key_for_click(vga, 0, 49)->scan, keys::scan::f1);
     EXPECT_TRUE(is_on_label(vga, 75, 49));
     for (auto [col, row] :
          {std::pair{8, 49}, {30, 49}, {79, 49}, {1, 10}, {-1, 49}, {80, 49}, {0, 50}}) {
@@ -114,7 +115,7 @@ TEST(ScreenClicks, PressSpacePagesTurnOnAClickAnywhere) {
         const auto k = key_for_click(vga, col, row);
         ASSERT_TRUE(k.has_value());
         EXPECT_EQ(k->ascii, ' ');
-        EXPECT_EQ(k->scan, 57);
+        EXPECT_EQ(k->scan, keys::scan::space);
         EXPECT_FALSE(is_on_label(vga, col, row));
     }
 }

@@ -12,58 +12,60 @@
 #include "frontends/window/key_map.h"
 #include "frontends/window/screenshot.h"
 #include "frontends/window/window_icon.h"
+#include "keys/key_table.h"
 
 namespace frontends {
 namespace {
 
 TEST(WindowKeys, KeyEventsGiveControlAndExtendedKeys) {
+    using keys::extended_key;
+    namespace scan = keys::scan;
     struct Case {
         SDL_Keycode sym;
         Uint16 mod;
-        int ascii; // -1: no key for the game
-        int scan;
+        std::optional<pc::Key> key; // nothing: no key for the game
     } cases[] = {
-        {SDLK_RETURN, 0, 13, 28},
-        {SDLK_KP_ENTER, 0, 13, 28},
-        {SDLK_BACKSPACE, 0, 8, 14},
-        {SDLK_ESCAPE, 0, 27, 1},
-        {SDLK_TAB, 0, 9, 15},
-        {SDLK_F1, 0, 0, 59},
-        {SDLK_F5, 0, 0, 63},
-        {SDLK_F10, 0, 0, 68},
-        {SDLK_UP, 0, 0, 72},
-        {SDLK_DOWN, 0, 0, 80},
-        {SDLK_LEFT, 0, 0, 75},
-        {SDLK_RIGHT, 0, 0, 77},
-        {SDLK_HOME, 0, 0, 71},
-        {SDLK_END, 0, 0, 79},
-        {SDLK_PAGEUP, 0, 0, 73},
-        {SDLK_PAGEDOWN, 0, 0, 81},
-        {SDLK_INSERT, 0, 0, 82},
-        {SDLK_DELETE, 0, 0, 83},
+        {SDLK_RETURN, 0, keys::enter_key},
+        {SDLK_KP_ENTER, 0, keys::enter_key},
+        {SDLK_BACKSPACE, 0, keys::backspace_key},
+        {SDLK_ESCAPE, 0, keys::escape_key},
+        {SDLK_TAB, 0, keys::tab_key},
+        {SDLK_F1, 0, keys::function_key(1)},
+        {SDLK_F5, 0, keys::function_key(5)},
+        {SDLK_F10, 0, keys::function_key(10)},
+        {SDLK_UP, 0, extended_key(scan::up)},
+        {SDLK_DOWN, 0, extended_key(scan::down)},
+        {SDLK_LEFT, 0, extended_key(scan::left)},
+        {SDLK_RIGHT, 0, extended_key(scan::right)},
+        {SDLK_HOME, 0, extended_key(scan::home)},
+        {SDLK_END, 0, extended_key(scan::end)},
+        {SDLK_PAGEUP, 0, extended_key(scan::pgup)},
+        {SDLK_PAGEDOWN, 0, extended_key(scan::pgdn)},
+        {SDLK_INSERT, 0, extended_key(scan::ins)},
+        {SDLK_DELETE, 0, extended_key(scan::del)},
         // The keypad is a cursor block with Num Lock off; with it on, digits come as text.
-        {SDLK_KP_8, 0, 0, 72},
-        {SDLK_KP_3, 0, 0, 81},
-        {SDLK_KP_PERIOD, 0, 0, 83},
-        {SDLK_KP_8, KMOD_NUM, -1, 0},
+        {SDLK_KP_8, 0, extended_key(scan::up)},
+        {SDLK_KP_3, 0, extended_key(scan::pgdn)},
+        {SDLK_KP_PERIOD, 0, extended_key(scan::del)},
+        {SDLK_KP_8, KMOD_NUM, std::nullopt},
         // The window's own keys, and printable keys (they arrive as text input).
-        {SDLK_F11, 0, -1, 0},
-        {SDLK_F12, 0, -1, 0},
-        {SDLK_a, 0, -1, 0},
-        {SDLK_SPACE, 0, -1, 0},
-        {SDLK_1, KMOD_SHIFT, -1, 0},
-        {SDLK_LSHIFT, 0, -1, 0},
+        {SDLK_F11, 0, std::nullopt},
+        {SDLK_F12, 0, std::nullopt},
+        {SDLK_a, 0, std::nullopt},
+        {SDLK_SPACE, 0, std::nullopt},
+        {SDLK_1, KMOD_SHIFT, std::nullopt},
+        {SDLK_LSHIFT, 0, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(SDL_GetKeyName(c.sym) + std::string(c.mod ? " with modifier" : ""));
         const auto key = key_for_keydown(c.sym, c.mod);
-        if (c.ascii < 0) {
+        if (!c.key) {
             EXPECT_FALSE(key.has_value());
             continue;
         }
         ASSERT_TRUE(key.has_value());
-        EXPECT_EQ(key->ascii, c.ascii);
-        EXPECT_EQ(key->scan, c.scan);
+        EXPECT_EQ(key->ascii, c.key->ascii);
+        EXPECT_EQ(key->scan, c.key->scan);
     }
 }
 
@@ -98,7 +100,7 @@ TEST(WindowKeys, TextInputTypesCp865) {
     const auto space = keys_for_text(" ");
     ASSERT_EQ(space.size(), 1u);
     EXPECT_EQ(space[0].ascii, ' ');
-    EXPECT_EQ(space[0].scan, 57);
+    EXPECT_EQ(space[0].scan, keys::scan::space);
 }
 
 TEST(WindowPicture, FourThreeCentredWithBars) {

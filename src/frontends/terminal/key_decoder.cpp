@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "keys/key_table.h"
 #include "keys/paste.h"
 #include "pc/cp865.h"
 
@@ -16,46 +17,34 @@ constexpr char esc = '\x1b';
 constexpr std::string_view paste_start = "\x1b[200~";
 constexpr std::string_view paste_end = "\x1b[201~";
 
-constexpr pc::Key enter_key{13, 28};
-constexpr pc::Key backspace_key{8, 14};
-constexpr pc::Key esc_key{27, 1};
-constexpr pc::Key tab_key{9, 15};
-
-constexpr pc::Key extended(uint8_t scan) {
-    return pc::Key{0, scan};
-}
-
-// F1..F12 by number.
-pc::Key function_key(int n) {
-    if (n == 11) return extended(pc::scan::f11);
-    if (n == 12) return extended(pc::scan::f12);
-    return extended(static_cast<uint8_t>(pc::scan::f1 + n - 1));
-}
+using keys::extended_key;
+using keys::function_key;
+namespace scan = keys::scan;
 
 // Cursor keys by the final byte they share in CSI and SS3 form.
 std::optional<pc::Key> cursor_key(char final) {
     switch (final) {
     case 'A':
-        return extended(pc::scan::up);
+        return extended_key(scan::up);
     case 'B':
-        return extended(pc::scan::down);
+        return extended_key(scan::down);
     case 'C':
-        return extended(pc::scan::right);
+        return extended_key(scan::right);
     case 'D':
-        return extended(pc::scan::left);
+        return extended_key(scan::left);
     case 'H':
-        return extended(pc::scan::home);
+        return extended_key(scan::home);
     case 'F':
-        return extended(pc::scan::end);
+        return extended_key(scan::end);
     // rxvt's Shift and Ctrl arrows
     case 'a':
-        return extended(pc::scan::up);
+        return extended_key(scan::up);
     case 'b':
-        return extended(pc::scan::down);
+        return extended_key(scan::down);
     case 'c':
-        return extended(pc::scan::right);
+        return extended_key(scan::right);
     case 'd':
-        return extended(pc::scan::left);
+        return extended_key(scan::left);
     default:
         return std::nullopt;
     }
@@ -66,18 +55,18 @@ std::optional<pc::Key> tilde_key(int n) {
     switch (n) {
     case 1:
     case 7:
-        return extended(pc::scan::home);
+        return extended_key(scan::home);
     case 2:
-        return extended(pc::scan::ins);
+        return extended_key(scan::ins);
     case 3:
-        return extended(pc::scan::del);
+        return extended_key(scan::del);
     case 4:
     case 8:
-        return extended(pc::scan::end);
+        return extended_key(scan::end);
     case 5:
-        return extended(pc::scan::pgup);
+        return extended_key(scan::pgup);
     case 6:
-        return extended(pc::scan::pgdn);
+        return extended_key(scan::pgdn);
     case 11:
     case 12:
     case 13:
@@ -156,7 +145,7 @@ void KeyDecoder::expire(uint64_t now_ms) {
         decode();
     }
     if (esc_held_ && pending_.empty() && now_ms >= esc_held_since_ms_ + esc_digit_window_ms) {
-        push(esc_key);
+        push(keys::escape_key);
         esc_held_ = false;
     }
 }
@@ -225,7 +214,7 @@ void KeyDecoder::decode() {
                 pending_.erase(0, 1);
                 continue;
             }
-            push(esc_key); // and `c` starts a key of its own
+            push(keys::escape_key); // and `c` starts a key of its own
         }
         if (pending_.compare(0, paste_start.size(), paste_start) == 0) {
             in_paste_ = true;
@@ -269,12 +258,12 @@ KeyDecoder::Match KeyDecoder::match_plain() const {
     switch (b) {
     case '\r':
     case '\n':
-        return done(1, enter_key);
+        return done(1, keys::enter_key);
     case 0x7F:
     case 0x08:
-        return done(1, backspace_key);
+        return done(1, keys::backspace_key);
     case '\t':
-        return done(1, tab_key);
+        return done(1, keys::tab_key);
     case redraw_ascii:
         return done(1, pc::Key{redraw_ascii, 0});
     default:
@@ -347,7 +336,7 @@ KeyDecoder::Match KeyDecoder::match_ss3() const {
     const std::size_t length = i + 1;
     if (auto k = cursor_key(final)) return done(length, k);
     if (final >= 'P' && final <= 'Y') return done(length, function_key(final - 'P' + 1));
-    if (final == 'M') return done(length, enter_key); // keypad Enter
+    if (final == 'M') return done(length, keys::enter_key); // keypad Enter
     if (final >= 'p' && final <= 'y') return done(length, keys::typed_key(U'0' + (final - 'p')));
     return done(length);
 }

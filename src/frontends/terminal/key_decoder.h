@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keys/codes.h"
 #include "pc/keyboard.h"
 
 namespace frontends::term {
@@ -20,7 +21,7 @@ struct KeySequence {
 };
 
 // Ctrl+L: not a PC key; the front end redraws the screen for it.
-constexpr uint8_t redraw_ascii = 0x0C;
+constexpr uint8_t redraw_ascii = keys::ascii::ctrl_l;
 
 class KeyDecoder {
   public:

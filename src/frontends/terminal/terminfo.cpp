@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+// Before term.h, whose capability macros (tab, lines...) would rename the table's codes.
+#include "keys/key_table.h"
+
 #include <term.h>
 
 namespace frontends::term {
@@ -15,34 +18,34 @@ struct Capability {
     pc::Key key;
 };
 
-constexpr pc::Key extended(uint8_t scan) {
-    return pc::Key{0, scan};
-}
+using keys::extended_key;
+using keys::function_key;
+namespace scan = keys::scan;
 
 const Capability key_capabilities[] = {
-    {"kf1", extended(59)},
-    {"kf2", extended(60)},
-    {"kf3", extended(61)},
-    {"kf4", extended(62)},
-    {"kf5", extended(63)},
-    {"kf6", extended(64)},
-    {"kf7", extended(65)},
-    {"kf8", extended(66)},
-    {"kf9", extended(67)},
-    {"kf10", extended(68)},
-    {"kf11", extended(pc::scan::f11)},
-    {"kf12", extended(pc::scan::f12)},
-    {"kcuu1", extended(pc::scan::up)},
-    {"kcud1", extended(pc::scan::down)},
-    {"kcub1", extended(pc::scan::left)},
-    {"kcuf1", extended(pc::scan::right)},
-    {"khome", extended(pc::scan::home)},
-    {"kend", extended(pc::scan::end)},
-    {"kpp", extended(pc::scan::pgup)},
-    {"knp", extended(pc::scan::pgdn)},
-    {"kich1", extended(pc::scan::ins)},
-    {"kdch1", extended(pc::scan::del)},
-    {"kbs", pc::Key{8, 14}},
+    {"kf1", function_key(1)},
+    {"kf2", function_key(2)},
+    {"kf3", function_key(3)},
+    {"kf4", function_key(4)},
+    {"kf5", function_key(5)},
+    {"kf6", function_key(6)},
+    {"kf7", function_key(7)},
+    {"kf8", function_key(8)},
+    {"kf9", function_key(9)},
+    {"kf10", function_key(10)},
+    {"kf11", function_key(11)},
+    {"kf12", function_key(12)},
+    {"kcuu1", extended_key(scan::up)},
+    {"kcud1", extended_key(scan::down)},
+    {"kcub1", extended_key(scan::left)},
+    {"kcuf1", extended_key(scan::right)},
+    {"khome", extended_key(scan::home)},
+    {"kend", extended_key(scan::end)},
+    {"kpp", extended_key(scan::pgup)},
+    {"knp", extended_key(scan::pgdn)},
+    {"kich1", extended_key(scan::ins)},
+    {"kdch1", extended_key(scan::del)},
+    {"kbs", keys::backspace_key},
 };
 
 // tigetstr's answer when the name is no string capability.
