@@ -1,6 +1,6 @@
 // libFuzzer target for the key-script parser: any text either parses or is refused with a
 // line and column inside the text; a parsed script written back in key notation parses to
-// the same keys, a recording's tokens always parse, and the wire's
+// the same keys (hand-overs included), a recording's tokens always parse, and the wire's
 // reader of one token agrees with the parser on every token the wire takes.
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "keys/key_table.h"
 #include "keys/keyscript.h"
 
 namespace {
@@ -47,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (const pc::Key& k : script.keys) {
         const std::string token = keys::key_token(k);
         if (token.empty()) stopp("a parsed key has no notation", text);
-        // The wire takes a keystroke's token, read without a parse.
+        // The wire takes a keystroke's token, read without a parse, and never a hand-over.
         const std::optional<pc::Key> wire = keys::key_of_token(token);
-        if (!wire || wire->ascii != k.ascii)
+        if (keys::handed_over_seat(k) ? wire.has_value() : !wire || wire->ascii != k.ascii)
             stopp("the wire's reader and the parser disagree", token);
         again += (k.ahead ? "<ahead>" : "") + token + " ";
     }

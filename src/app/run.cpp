@@ -173,6 +173,8 @@ int run(const Options& o) {
     {
         pc::Machine m(*fe);
         m.set_key_source(&computers);
+        // A recording's hand-overs (a room's copy recorded) make the seat a computer's there.
+        m.set_event_listener(players::Computers::take_event);
         m.set_source_pause_ms(source_pause_ms);
         m.set_read_pace_ms(read_pace_ms);
         m.set_hurry_note(true);

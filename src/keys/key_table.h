@@ -1,6 +1,6 @@
 // The key notation's one table: every key it names and the PC keystroke it stands for (ASCII
-// and its scan code, or 0 and the scan code of an extended key), and the <xHH> rule for the
-// other codes.
+// and its scan code, or 0 and the scan code of an extended key), the <xHH> rule for the other
+// codes, and the hand-over of a seat to a computer, which is an event in the keys, not a key.
 #pragma once
 
 #include <array>
@@ -77,12 +77,19 @@ constexpr bool types_itself(uint8_t code) {
 // (Space with its scan code, Enter, Esc, BS, Tab), else the code alone; nothing for code 0.
 std::optional<pc::Key> key_for_code(uint8_t code);
 
-// The key a name between < and > stands for: a name of the table or "xHH" (the code from 01
-// to FF in hex digits of either case, with no scan code); nothing for any other name.
+// A seat (0-5) handed to a computer player: "Computer1" to "Computer6", an event in the
+// stream of keys that the game never reads (pc::Key::event).
+inline constexpr int hand_over_seats = 6;
+std::optional<pc::Key> hand_over_key(int seat);
+std::optional<int> handed_over_seat(const pc::Key& k);
+
+// The key a name between < and > stands for: a name of the table, "xHH" (the code from 01
+// to FF in hex digits of either case, with no scan code) or a hand-over; nothing for any
+// other name.
 std::optional<pc::Key> key_named(std::string_view name);
-// The name the notation writes for a key that does not type itself: the table's, or "xHH"
-// in upper-case hex for another code; empty for an extended key the table lacks, and for an
-// event.
+// The name the notation writes for a key that does not type itself: the table's, "xHH" in
+// upper-case hex for another code, "ComputerN" for a hand-over; empty for an extended key
+// the table lacks, and for any other event.
 std::string name_of_key(const pc::Key& k);
 
 } // namespace keys

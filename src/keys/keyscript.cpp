@@ -109,6 +109,7 @@ bool parse_key_script(std::string_view text, KeyScript& out, KeyScriptError& err
             } else {
                 auto k = key_named(name);
                 if (!k) return fail(i, "unknown key <" + quoted_name(name) + ">");
+                if (ahead && k->event != 0) return fail(i, "<ahead> before a hand-over");
                 k->ahead = ahead;
                 ahead = false;
                 out.keys.push_back(*k);
@@ -228,8 +229,9 @@ template <typename Write> std::function<void(const Key&)> key_lines(Write write)
         const std::string token = key_token(k);
         if (token.empty()) return;
         std::string text = k.ahead ? "<ahead>" + token : token;
-        // A line per Enter keeps recordings readable; long runs of other keys wrap too.
-        if (k.ascii == ascii::enter || ++on_line >= 20) {
+        // A line per Enter keeps recordings readable, and a hand-over ends a line; long runs
+        // of other keys wrap too.
+        if (k.ascii == ascii::enter || k.event != 0 || ++on_line >= 20) {
             text += '\n';
             on_line = 0;
         } else {

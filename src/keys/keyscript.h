@@ -1,5 +1,6 @@
-// Key notation for scripted and recorded input: "a", "ø", "<Enter>", "<F1>", "<x8A>", "<ahead>".
-// The names and codes: keys/key_table.h.
+// Key notation for scripted and recorded input: "a", "ø", "<Enter>", "<F1>", "<x8A>", "<ahead>",
+// and "<Computer2>" where a room handed the second seat to a computer player (from there a
+// computer plays it; the game reads no key for it). The names and codes: keys/key_table.h.
 #pragma once
 
 #include <cstdint>
@@ -74,8 +75,8 @@ class Recording {
     std::string final_note_;
 };
 
-// A listener for pc::Machine::set_key_listener that writes each key read to `out` in key
-// notation, typed-ahead keys marked, a line per Enter, flushed at once.
+// A listener for pc::Machine::set_key_listener that writes each key read (and each hand-over)
+// to `out` in key notation, typed-ahead keys marked, a line per Enter, flushed at once.
 std::function<void(const pc::Key&)> key_writer(std::FILE* out);
 std::function<void(const pc::Key&)> key_writer(Recording& out);
 

@@ -68,6 +68,11 @@ int Computers::computer_at_play(const pc::Machine& m) {
     return -1;
 }
 
+void Computers::take_event(const pc::Key& event) {
+    if (const std::optional<int> seat = keys::handed_over_seat(event))
+        SpillerSlag[*seat] = Spillerslag::middels;
+}
+
 bool Computers::holds_keyboard(const pc::Machine& m) const {
     return computers_turn(m);
 }

@@ -29,6 +29,10 @@ class Computers : public pc::KeySource {
     static int computer_at_play(const pc::Machine& m);
     int playing_computer(const pc::Machine& m) const override { return computer_at_play(m); }
     const PriceWatch& prices() const { return prices_; }
+    // The machine's event listener (pc::Machine::set_event_listener) for local games and room
+    // copies alike: a seat handed over (keys/key_table.h) is played from that read on by the
+    // normal computer player, so that a room and a replay of its recording go on the same.
+    static void take_event(const pc::Key& event);
 
     // For a look-ahead's future (lookahead.h): every player plays as the normal computer,
     // none looks ahead or proposes, and player `p`'s first act at his menu is `first` (none

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "brakvik.h"
-#include "keys/codes.h"
+#include "keys/key_table.h"
 #include "keys/key_token.h"
 #include "pc/cp865.h"
 #include "rooms/entry.h"
@@ -79,9 +79,10 @@ std::optional<pc::Key> RoomKeys::from_log(pc::Machine& m) {
     while (next_ < log.size()) {
         const RoomEntry& e = log[next_++];
         if (e.computer) {
-            // From here on a computer plays the seat, on every copy alike.
-            if (e.seat < 6) SpillerSlag[e.seat] = Spillerslag::middels;
-            if (std::optional<pc::Key> k = computers_.key_for(m, true)) {
+            // From here on a computer plays the seat, on every copy alike: the hand-over is
+            // an event of the keys, which the machine hands on (and a recording writes) at
+            // this read before it asks again.
+            if (std::optional<pc::Key> k = keys::hand_over_key(e.seat)) {
                 m.set_catching_up(next_ < catch_up_to_);
                 return k;
             }
@@ -126,6 +127,17 @@ void RoomKeys::send_own(pc::Machine& m) {
     }
     std::deque<pc::Key>& own = scripted_ ? script_ : typed_;
     while (!own.empty() && session_.connected() && session_.keys_in_flight() == 0) {
+        if (const std::optional<int> handed = keys::handed_over_seat(own.front())) {
+            // A script's hand-over is the host's Ctrl+K for the seat it names, at its place
+            // among the script's keys, whoever the game waits for.
+            own.pop_front();
+            const net::Lobby& l = session_.lobby();
+            if (session_.is_host() && static_cast<std::size_t>(*handed) < l.seats.size() &&
+                l.seats[*handed].kind == net::SeatKind::person)
+                session_.send(net::HostCommand{net::HostAction::seat_to_computer,
+                                               static_cast<uint8_t>(*handed), 0, 0});
+            continue;
+        }
         const view::Waiting w = view::whose_key(m);
         int seat = -1;
         if (w.who == view::Waiting::Who::player) {

@@ -177,6 +177,8 @@ int run_room(const RoomRun& r) {
         {
             pc::Machine m(fe);
             m.set_key_source(&keys);
+            // The log's hand-overs reach the game as in a replay of this copy's recording.
+            m.set_event_listener(players::Computers::take_event);
             m.set_source_pause_ms(r.source_pause_ms);
             m.set_read_pace_ms(r.read_pace_ms);
             dos::bind(&m);

@@ -1,5 +1,5 @@
 // Key notation: its table of names and codes, what scripts type, where malformed ones fail,
-// that recordings read back, and the wire's canonical tokens.
+// that recordings read back, the wire's canonical tokens, and the hand-over to a computer.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -116,6 +116,7 @@ TEST(KeyToken, OnlyTheCanonicalSpellingIsAKeyOfTheWire) {
         {"<x8a>", std::nullopt},
         {"<x00>", std::nullopt},
         {"\xC3\xB8", std::nullopt}, // ø is <x9B>
+        {"<Computer1>", std::nullopt},
         {"<ahead>", std::nullopt},
         {"#", std::nullopt},
         {" ", std::nullopt},
@@ -137,14 +138,59 @@ TEST(KeyToken, OnlyTheCanonicalSpellingIsAKeyOfTheWire) {
     }
 }
 
+// A seat handed to a computer: a token of its own that reads back as the event, is written
+// on a line's end, may not be typed ahead, and is no key of the wire.
+TEST(KeyScript, HandOverTokens) {
+    keys::KeyScript s;
+    keys::KeyScriptError err;
+    ASSERT_TRUE(keys::parse_key_script("a<Computer1> <Computer6>b", s, err)) << err.message;
+    ASSERT_EQ(s.keys.size(), 4u);
+    EXPECT_EQ(keys::handed_over_seat(s.keys[1]), 0);
+    EXPECT_EQ(keys::handed_over_seat(s.keys[2]), 5);
+    EXPECT_FALSE(keys::handed_over_seat(s.keys[0]).has_value());
+    EXPECT_EQ(s.keys[1].ascii, 0);
+    EXPECT_EQ(s.keys[1].scan, 0);
+    EXPECT_EQ(typed(s), "a<Computer1><Computer6>b");
+    EXPECT_FALSE(keys::hand_over_key(-1).has_value());
+    EXPECT_FALSE(keys::hand_over_key(keys::hand_over_seats).has_value());
+    for (int seat = 0; seat < keys::hand_over_seats; ++seat) {
+        const std::string token = keys::key_token(keys::hand_over_key(seat).value());
+        EXPECT_EQ(token, "<Computer" + std::to_string(seat + 1) + ">");
+        EXPECT_EQ(keys::handed_over_seat(parsed_one(token).value()), seat);
+        EXPECT_FALSE(keys::is_key_token(token));
+    }
+    struct Bad {
+        const char* script;
+        int column;
+    } bad[] = {{"<Computer0>", 1}, {"<Computer7>", 1}, {"<Computer10>", 1},
+               {"<computer1>", 1}, {"<Computer>", 1},  {"x<ahead><Computer2>", 9}};
+    for (const Bad& b : bad) {
+        EXPECT_FALSE(keys::parse_key_script(b.script, s, err)) << b.script;
+        EXPECT_EQ(err.column, b.column) << b.script;
+    }
+
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    const auto write = keys::key_writer(f);
+    for (const pc::Key& k : {pc::Key{'a', 0}, keys::hand_over_key(2).value(), pc::Key{'b', 0}})
+        write(k);
+    std::rewind(f);
+    char buf[64] = {};
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(buf, n), "a <Computer3>\nb ");
+}
+
 // Every key, written as a recording writes it, reads back as the same token: each code, the
-// named extended keys, typed-ahead marks and line ends included.
+// named extended keys, hand-overs, typed-ahead marks and line ends included.
 TEST(KeyScript, RecordingsReadBackKeyForKey) {
     std::vector<pc::Key> written;
     for (int code = 1; code < 256; ++code)
         written.push_back(pc::Key{static_cast<uint8_t>(code), 0, code % 7 == 0});
     for (const keys::KeyName& n : keys::key_names)
         written.push_back(n.key);
+    for (int seat = 0; seat < keys::hand_over_seats; ++seat)
+        written.push_back(keys::hand_over_key(seat).value());
     std::FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
     const auto write = keys::key_writer(f);

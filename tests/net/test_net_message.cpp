@@ -256,7 +256,7 @@ TEST(NetMessage, MalformedFramesAreRefusedWithTheirReason) {
 TEST(NetMessage, KeysOutsideTheNotationAreRefused) {
     for (const char* k : {"", " ", "#", "<", "ab", "<ahead>", "<x41>", "<x20>", "<x0D>",
                           "<x3C>", "<x00>", "<x9b>", "<xG1>", "<F13>", "<enter>", "<Space",
-                          "\xC3\xB8", "<x9B><x9B>", "<Enter> "}) {
+                          "\xC3\xB8", "<x9B><x9B>", "<Enter> ", "<Computer1>"}) {
         EXPECT_FALSE(keys::is_key_token(k)) << k;
         const net::Decoded d = net::decode(frame(5, with_text({0}, k)));
         EXPECT_FALSE(d.message) << k;

@@ -126,6 +126,7 @@ class RoomKeysTest : public MachineTest {
         m.set_fixed_seed(session.seed());
         m.set_input_comfort(true);
         m.set_key_source(&source);
+        m.set_event_listener(players::Computers::take_event);
         source.restart(m);
         status = -1;
         try {
@@ -213,8 +214,12 @@ TEST_F(RoomKeysTest, ASeatHandedToAComputerPlaysOnFromThatPointOfTheLog) {
     TestRoom handed;
     handed.log = live.log;
     handed.log.push_back(net::LogComputer{static_cast<uint32_t>(handed.log.size()), 1});
+    const std::size_t handed_at = handed.log.size();
     const std::string one = play(handed, f1s(4000));
     EXPECT_EQ(status, 0);
+    // The computer typed for Bob from there: this client sent no more keys of his.
+    for (std::size_t i = handed_at; i < handed.log.size(); ++i)
+        EXPECT_NE(std::get<net::LogKey>(handed.log[i]).seat, 1) << "entry " << i;
     TestRoom again;
     again.log = handed.log;
     EXPECT_EQ(play(again, ""), one) << "a copy built from the log follows the hand-over alike";

@@ -154,4 +154,23 @@ if command -v openssl >/dev/null; then
   unset SSL_CERT_FILE
 fi
 
+# 5. The host's script hands Cy's seat to a computer mid-game; Bo and Cy's copy records.
+# Every copy ends the same, and so does a plain replay of that recording, which meets the
+# hand-over where the copy did and has the computer type for the seat from there.
+{ kill -9 "$server_pid"; wait "$server_pid"; } 2>/dev/null
+game=g5
+mkdir "$work/$game"
+server fifth
+python3 -c "print('<F1>' * 12 + '<Computer3>' + '<F1>' * 4000)" >"$work/hand-over.keys"
+client_keys=$work/hand-over.keys client host --host="127.0.0.1:$port" --name=Ann --start-with=3
+room_code host
+client pair --join="$code@127.0.0.1:$port" --name=Bo --name=Cy --record="$work/$game/pair.rec"
+finish host pair
+same host pair
+grep -q "<Computer3>" "$work/$game/pair.rec" || bad "the recording holds no hand-over"
+timeout 60 "$brakvik" --video=headless --data="$build" --keys="$work/$game/pair.rec" \
+  --dump-state="$work/$game/replay.json" >/dev/null 2>"$work/$game/replay.err" ||
+  bad "the replay of the recording did not end the game: $(tail -n 3 "$work/$game/replay.err")"
+same host replay
+
 exit $fail

@@ -6,11 +6,13 @@ declare -A client_pid
 declare -a pids # every process started, for the caller to stop
 python3 -c "print('<F1>' * 4000)" >"$work/f1.keys"
 
-# client NAME ARGS...: a headless client in the background; its pid in client_pid[NAME].
+# client NAME ARGS...: a headless client in the background; its pid in client_pid[NAME]. Its
+# script is $client_keys when set, else F1s.
 client() {
   local name=$1
   shift
-  timeout "$game_timeout" "$brakvik" --video=headless --data="$build" --keys="$work/f1.keys" \
+  timeout "$game_timeout" "$brakvik" --video=headless --data="$build" \
+    --keys="${client_keys:-$work/f1.keys}" \
     --state-dir="$work/$game/$name/" --dump-state="$work/$game/$name.json" "$@" \
     >/dev/null 2>>"$work/$game/$name.err" &
   client_pid[$name]=$!
