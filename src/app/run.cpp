@@ -14,6 +14,7 @@
 #include "files/safe_file.h"
 #include "files/state_dir.h"
 #include "frontends/headless/headless_frontend.h"
+#include "game/hooks.h"
 #include "keep/game_keeper.h"
 #include "keep/history_page.h"
 #include "keep/state_storage.h"
@@ -62,13 +63,14 @@ void write_dumps(const Options& o, pc::Machine& m) {
 
 // A player at a window or a terminal starts every throw with an empty keyboard: what was
 // typed before the throw or during its dice and walk never acts in it (scripts keep every
-// key).
-void fresh_keyboard_each_throw(bool on) {
-    runde_kroker.clear();
-    spilleskjerm_krok = nullptr;
-    if (!on) return;
-    runde_kroker.push_back([] { dos::machine().start_throw_input(); });
-    spilleskjerm_krok = [] { dos::machine().end_throw_input(); };
+// key). The hooks go with the handles.
+std::vector<game::Hook> fresh_keyboard_each_throw() {
+    std::vector<game::Hook> hooks;
+    hooks.push_back(
+        game::Hook::add<void>(runde_kroker, [] { dos::machine().start_throw_input(); }));
+    hooks.push_back(
+        game::Hook::set<void>(spilleskjerm_krok, [] { dos::machine().end_throw_input(); }));
+    return hooks;
 }
 
 // Headless runs (tests, replays) are kept only when asked to, so that they never touch the
@@ -186,7 +188,8 @@ int run(const Options& o) {
             m.set_key_listener(keys::key_writer(recording));
         }
         m.set_script(std::move(script.keys));
-        fresh_keyboard_each_throw(video != Video::headless);
+        std::vector<game::Hook> keyboard_hooks;
+        if (video != Video::headless) keyboard_hooks = fresh_keyboard_each_throw();
         if (keeper) keeper->install(m);
         const keep::HistoryHooks history_hooks(history);
         try {
@@ -195,7 +198,7 @@ int run(const Options& o) {
             status = e.status;
         }
         if (keeper) keeper->uninstall();
-        fresh_keyboard_each_throw(false);
+        keyboard_hooks.clear();
         write_dumps(o, m);
         recording.close();
         last_words = m.stdout_on_screen();

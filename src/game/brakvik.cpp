@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "baat_fly.h"
 #include "betal.h"
@@ -467,13 +468,39 @@ void aapning(std::FILE* font) {
 
 std::vector<std::function<void()>> runde_kroker;
 std::vector<std::function<void()>> meny_kroker;
-void (*spilleskjerm_krok)() = nullptr;
+std::function<void()> spilleskjerm_krok;
 std::function<std::optional<Start>()> foer_hjelp_krok;
 std::function<Start()> etter_hjelp_krok;
 std::function<void()> inngang_krok;
 std::function<void()> slutt_krok;
 std::vector<std::function<void(const Hendelse&)>> hendelse_kroker;
 std::function<void(int)> fri_tast_krok;
+
+Kroker legg_bort_kroker() {
+    Kroker K;
+    K.Runde = std::exchange(runde_kroker, {});
+    K.Meny = std::exchange(meny_kroker, {});
+    K.Spilleskjerm = std::exchange(spilleskjerm_krok, nullptr);
+    K.FoerHjelp = std::exchange(foer_hjelp_krok, nullptr);
+    K.EtterHjelp = std::exchange(etter_hjelp_krok, nullptr);
+    K.Inngang = std::exchange(inngang_krok, nullptr);
+    K.Slutt = std::exchange(slutt_krok, nullptr);
+    K.Hendelser = std::exchange(hendelse_kroker, {});
+    K.FriTast = std::exchange(fri_tast_krok, nullptr);
+    return K;
+}
+
+void legg_tilbake_kroker(Kroker K) {
+    runde_kroker = std::move(K.Runde);
+    meny_kroker = std::move(K.Meny);
+    spilleskjerm_krok = std::move(K.Spilleskjerm);
+    foer_hjelp_krok = std::move(K.FoerHjelp);
+    etter_hjelp_krok = std::move(K.EtterHjelp);
+    inngang_krok = std::move(K.Inngang);
+    slutt_krok = std::move(K.Slutt);
+    hendelse_kroker = std::move(K.Hendelser);
+    fri_tast_krok = std::move(K.FriTast);
+}
 
 void runde() {
     for (const auto& krok : runde_kroker)

@@ -9,6 +9,7 @@
 #include <climits>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "brakvik.h"
 #include "marked.h"
@@ -65,49 +66,6 @@ class FutureHands : public pc::KeySource {
     Computers computers_;
     uint64_t key_bound_;
     uint64_t keys_ = 0;
-};
-
-// The game's hooks, set aside while a future is played and given back after.
-class HooksAside {
-  public:
-    HooksAside()
-        : runde_(std::move(runde_kroker)), meny_(std::move(meny_kroker)),
-          hendelse_(std::move(hendelse_kroker)), skjerm_(spilleskjerm_krok),
-          foer_(std::move(foer_hjelp_krok)), etter_(std::move(etter_hjelp_krok)),
-          inngang_(std::move(inngang_krok)), slutt_(std::move(slutt_krok)),
-          fri_(std::move(fri_tast_krok)) {
-        runde_kroker.clear();
-        meny_kroker.clear();
-        hendelse_kroker.clear();
-        spilleskjerm_krok = nullptr;
-        foer_hjelp_krok = nullptr;
-        etter_hjelp_krok = nullptr;
-        inngang_krok = nullptr;
-        slutt_krok = nullptr;
-        fri_tast_krok = nullptr;
-    }
-    ~HooksAside() {
-        runde_kroker = std::move(runde_);
-        meny_kroker = std::move(meny_);
-        hendelse_kroker = std::move(hendelse_);
-        spilleskjerm_krok = skjerm_;
-        foer_hjelp_krok = std::move(foer_);
-        etter_hjelp_krok = std::move(etter_);
-        inngang_krok = std::move(inngang_);
-        slutt_krok = std::move(slutt_);
-        fri_tast_krok = std::move(fri_);
-    }
-    HooksAside(const HooksAside&) = delete;
-    HooksAside& operator=(const HooksAside&) = delete;
-
-  private:
-    std::vector<std::function<void()>> runde_, meny_;
-    std::vector<std::function<void(const Hendelse&)>> hendelse_;
-    void (*skjerm_)();
-    std::function<std::optional<Start>()> foer_;
-    std::function<Start()> etter_;
-    std::function<void()> inngang_, slutt_;
-    std::function<void(int)> fri_;
 };
 
 bool active(int q) {
@@ -217,7 +175,7 @@ std::vector<int64_t> score(int p, const std::vector<Plan>& candidates, const Pri
     const view::Snapshot now = view::take_snapshot();
     std::vector<int64_t> means(candidates.size(), 0);
     {
-        HooksAside aside;
+        Kroker aside = legg_bort_kroker();
         view::Snapshot from = now;
         if (prepare) {
             prepare();
@@ -239,6 +197,7 @@ std::vector<int64_t> score(int p, const std::vector<Plan>& candidates, const Pri
         }
         view::restore_snapshot(now);
         dos::bind(&outer);
+        legg_tilbake_kroker(std::move(aside));
     }
     return means;
 }
