@@ -23,6 +23,8 @@
 #include "pc/machine.h"
 #include "pc/random.h"
 #include "players/computers.h"
+#include "players/paced_source.h"
+#include "players/reading_pace.h"
 #include "rooms/room_run.h"
 #include "view/dumps.h"
 
@@ -138,7 +140,7 @@ int run(const Options& o) {
     const uint32_t source_pause_ms = headless ? 0 : static_cast<uint32_t>(o.cpu_delay_ms);
     const uint32_t read_pace_ms = o.cpu_read_ms ? static_cast<uint32_t>(*o.cpu_read_ms)
                                   : headless    ? 0
-                                                : pc::default_cpu_read_ms;
+                                                : players::default_cpu_read_ms;
 
     if (o.room.mode != rooms::Room::Mode::none) {
         if (auto* h = dynamic_cast<frontends::HeadlessFrontend*>(fe.get()))
@@ -174,10 +176,8 @@ int run(const Options& o) {
     std::string last_words;
     {
         pc::Machine m(*fe);
-        m.set_key_source(&computers);
-        m.set_source_pause_ms(source_pause_ms);
-        m.set_read_pace_ms(read_pace_ms);
-        m.set_hurry_note(true);
+        players::PacedSource paced(computers, players::Pace{source_pause_ms, read_pace_ms, true});
+        m.set_key_source(&paced);
         dos::bind(&m);
         dos::set_current_dir(data_dir);
         m.set_fixed_seed(seed);

@@ -17,6 +17,8 @@
 #include "pc/frontend.h"
 #include "pc/machine.h"
 #include "players/computers.h"
+#include "players/hands.h"
+#include "players/paced_source.h"
 #include "view/snapshot.h"
 
 namespace players {
@@ -49,18 +51,18 @@ class NoFrontend : public pc::Frontend {
 
 // Every player's keys in a future: the normal computer's, the first act of player p forced;
 // any page that waits for anyone gets Space.
-class FutureHands : public pc::KeySource {
+class FutureHands : public Hands {
   public:
     FutureHands(int p, const Plan* first, const PriceWatch& prices, uint64_t key_bound)
         : key_bound_(key_bound) {
         computers_.play_future(first ? p : -1, first ? *first : Plan{}, prices);
     }
-    std::optional<pc::Key> key_for(pc::Machine& m, bool free) override {
+    std::optional<pc::Key> key_for(pc::Machine& m, const view::Waiting& who, bool free) override {
         if (++keys_ > key_bound_) throw FutureEnd{};
-        if (std::optional<pc::Key> k = computers_.key_for(m, free)) return k;
+        if (std::optional<pc::Key> k = computers_.key_for(m, who, free)) return k;
         return pc::Key{' ', 57};
     }
-    bool holds_keyboard(const pc::Machine&) const override { return true; }
+    bool holds_keyboard(const pc::Machine&, const view::Waiting&) const override { return true; }
 
   private:
     Computers computers_;
@@ -148,7 +150,8 @@ int64_t play_future(const view::Snapshot& from, int p, const Plan* first, const 
     m.set_drawless(true);
     FutureHands hands(p, first, prices,
                       keys_per_throw_bound * static_cast<uint64_t>(budget.throws + 1));
-    m.set_key_source(&hands);
+    PacedSource keys(hands);
+    m.set_key_source(&keys);
     m.rng.seed(seed);
     int passes = 0;
     runde_kroker = {[&passes] {

@@ -12,6 +12,7 @@
 #include "keep/game_keeper.h"
 #include "keep/state_storage.h"
 #include "pc/dos.h"
+#include "players/paced_source.h"
 #include "rooms/connect.h"
 #include "rooms/entry.h"
 #include "rooms/lobby.h"
@@ -176,9 +177,10 @@ int run_room(const RoomRun& r) {
         bool rebuild = false;
         {
             pc::Machine m(fe);
-            m.set_key_source(&keys);
-            m.set_source_pause_ms(r.source_pause_ms);
-            m.set_read_pace_ms(r.read_pace_ms);
+            // The status line is the room's own: no note of the hurry on it.
+            players::PacedSource paced(keys,
+                                       players::Pace{r.source_pause_ms, r.read_pace_ms, false});
+            m.set_key_source(&paced);
             dos::bind(&m);
             dos::set_current_dir(r.data_dir);
             m.set_fixed_seed(session->seed());

@@ -19,7 +19,7 @@ namespace rooms {
 struct RoomRun {
     const Room& room;
     std::optional<std::string> state_dir; // --state-dir; absent: the XDG rule
-    // The computers' pause before each key and their reading pace (pc/reading_pace.h).
+    // The computers' pause before each key and their reading pace (players/paced_source.h).
     uint32_t source_pause_ms = 0;
     uint32_t read_pace_ms = 0;
     pc::Frontend& frontend;

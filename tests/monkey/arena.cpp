@@ -18,6 +18,8 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "players/computers.h"
+#include "players/hands.h"
+#include "players/paced_source.h"
 #include "players/strategy.h"
 #include "view/screen_text.h"
 #include "view/snapshot.h"
@@ -77,7 +79,7 @@ pc::Key greedy_key(int p) {
     return fkey(1);
 }
 
-class ArenaHands : public pc::KeySource {
+class ArenaHands : public players::Hands {
   public:
     ArenaHands(const std::vector<Kind>& seats, uint64_t seed)
         : seats_(seats), think_s_(seats.size(), 0.0), monkey_(seed) {
@@ -117,13 +119,13 @@ class ArenaHands : public pc::KeySource {
         if (seats.size() < 6) opening_.push_back({ascii('\r'), levels});
     }
 
-    std::optional<pc::Key> key_for(pc::Machine& m, bool free) override {
+    std::optional<pc::Key> key_for(pc::Machine& m, const view::Waiting& who, bool free) override {
         using Clock = std::chrono::steady_clock;
-        const int thinker = players::Computers::computer_at_play(m);
+        const int thinker = players::Computers::computer_at_play(m, who);
         const bool hard = thinker >= 0 && SpillerSlag[thinker] == Spillerslag::sterk;
         const Seen before = hard ? seen(m) : Seen{};
         const auto start = Clock::now();
-        std::optional<pc::Key> k = computers_.key_for(m, free);
+        std::optional<pc::Key> k = computers_.key_for(m, who, free);
         // A hard computer plays futures out on a machine of its own: the game, this machine
         // and the game's hooks are as they were.
         if (hard && !(seen(m) == before) && untouched_fault.empty())
@@ -132,7 +134,7 @@ class ArenaHands : public pc::KeySource {
             think_s_[static_cast<std::size_t>(thinker)] +=
                 std::chrono::duration<double>(Clock::now() - start).count();
         if (k) return k;
-        if (!free || computers_.holds_keyboard(m)) return std::nullopt;
+        if (!free || computers_.holds_keyboard(m, who)) return std::nullopt;
         if (!opening_.empty()) {
             const auto [key, levels] = opening_.front();
             opening_.pop_front();
@@ -147,8 +149,8 @@ class ArenaHands : public pc::KeySource {
         if (kind == Kind::greedy) return greedy_key(p);
         return fkey(1);
     }
-    bool holds_keyboard(const pc::Machine& m) const override {
-        return computers_.holds_keyboard(m);
+    bool holds_keyboard(const pc::Machine& m, const view::Waiting& who) const override {
+        return computers_.holds_keyboard(m, who);
     }
     const std::vector<double>& think_s() const { return think_s_; }
 
@@ -313,7 +315,8 @@ ArenaGame play_arena_game(const std::vector<Kind>& seats, uint64_t seed,
     {
         pc::Machine m(fe);
         arena_machine = &m;
-        m.set_key_source(&hands);
+        players::PacedSource keys(hands);
+        m.set_key_source(&keys);
         m.set_computer_levels(levels_for(seats));
         dos::bind(&m);
         dos::set_current_dir(data_dir);

@@ -11,6 +11,7 @@
 
 #include "brakvik.h"
 #include "machine_fixture.h"
+#include "players/paced_source.h"
 #include "rooms/room_keys.h"
 #include "rooms/session.h"
 #include "view/dumps.h"
@@ -120,10 +121,11 @@ class RoomKeysTest : public MachineTest {
         players::Computers computers;
         const bool scripted = !keys.keys.empty();
         rooms::RoomKeys source(session, computers, std::move(keys.keys), scripted);
+        players::PacedSource paced(source);
         dos::set_current_dir(BRAKVIK_BUILD_DIR);
         m.set_fixed_seed(session.seed());
         m.set_input_comfort(true);
-        m.set_key_source(&source);
+        m.set_key_source(&paced);
         source.restart(m);
         status = -1;
         try {
