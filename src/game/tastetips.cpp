@@ -74,7 +74,8 @@ void skriv_merknad(int x, int y, const char* Tekst) {
 }
 
 Tastetips::Tastetips() {
-    // Only a person at this keyboard is asked for a key, never for a computer's.
+    // Only a person at this keyboard is asked for a key, never for a computer's: the read
+    // that follows goes by the same look.
     if (!input_comfort() || machine().keyboard_held_by_source()) return;
     const int Lengde = static_cast<int>(std::strlen(Tips));
     switch (machine().vga.screen()) {

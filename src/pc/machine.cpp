@@ -72,10 +72,13 @@ int Machine::getch() {
         pending_scan_.reset();
         return s;
     }
+    // A look taken just before this read (keyboard_held_by_source) is its first.
+    bool looked = read_held_.has_value();
     while (source_) {
         // A computer's key is its own: people's keys are dropped, and keys a script typed
         // ahead stay in the buffer for the person they were typed for.
-        read_held_ = source_->look(*this);
+        if (!looked) read_held_ = source_->look(*this);
+        looked = false;
         const bool holds = *read_held_;
         if (holds) keyboard.drop_live();
         offer_ahead_keys();
@@ -116,6 +119,12 @@ void Machine::wait_for_front_end() {
         throw;
     }
     waiting_for_key_ = false;
+}
+
+bool Machine::keyboard_held_by_source() {
+    if (!source_) return false;
+    if (!read_held_) read_held_ = source_->look(*this);
+    return *read_held_;
 }
 
 void Machine::offer_ahead_keys() {

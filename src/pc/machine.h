@@ -113,9 +113,10 @@ class Machine {
         source_ = s;
         read_held_.reset();
     }
-    // Whether the key the program waits for now is the source's (a computer's, or another
-    // seat's in a room), not a person's at this keyboard.
-    bool keyboard_held_by_source() const { return source_holds_keyboard(); }
+    // Whether the key the program is to read is the source's (a computer's, or another
+    // seat's in a room), not a person's at this keyboard: the look of the read under way,
+    // or, asked just before a read (a note at a wait for any key), the look it then goes by.
+    bool keyboard_held_by_source();
     // Whether a read of a key has looked at the game and is not over (KeySource::look).
     bool in_read() const { return read_held_.has_value(); }
     // Catching up with keys already played (a game rebuilt from a log): delays end at once

@@ -349,6 +349,25 @@ TEST_F(Machine, ASourceTakesKeysBeforeTheKeyboardHearsEveryKeyAndCutsDelays) {
     m.set_key_source(nullptr);
 }
 
+TEST_F(Machine, ALookAskedJustBeforeAReadIsTheReads) {
+    Watcher w;
+    m.set_key_source(&w);
+    type("a<F1>b");
+    EXPECT_FALSE(m.keyboard_held_by_source());
+    EXPECT_TRUE(m.in_read());
+    EXPECT_EQ(dos::getch(), 'a');
+    EXPECT_EQ(w.looks, 1) << "the read went by the look taken before it";
+    EXPECT_EQ(dos::getch(), 0);
+    // The second byte of an extended key is no read: a look taken before it is dropped.
+    EXPECT_FALSE(m.keyboard_held_by_source());
+    EXPECT_EQ(dos::getch(), pc::scan::f1);
+    EXPECT_FALSE(m.in_read());
+    EXPECT_EQ(w.looks, 3);
+    EXPECT_EQ(dos::getch(), 'b');
+    EXPECT_EQ(w.looks, 4);
+    m.set_key_source(nullptr);
+}
+
 TEST_F(Machine, DelayPassesVirtualTime) {
     const uint64_t t0 = m.millis();
     dos::delay(1000);
