@@ -26,6 +26,7 @@
 #include "players/paced_source.h"
 #include "players/reading_pace.h"
 #include "rooms/room_run.h"
+#include "tilvalg.h"
 #include "view/dumps.h"
 
 namespace app {
@@ -181,8 +182,7 @@ int run(const Options& o) {
         dos::bind(&m);
         dos::set_current_dir(data_dir);
         m.set_fixed_seed(seed);
-        m.set_input_comfort(input_comfort);
-        m.set_computer_levels(computer_levels);
+        Tilvalg = {input_comfort, computer_levels};
         if (recording.recording()) {
             recording.write(keys::key_script_header(seed, input_comfort, computer_levels));
             m.set_key_listener(keys::key_writer(recording));

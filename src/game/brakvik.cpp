@@ -22,6 +22,7 @@
 #include "modex.h"
 #include "pc/dos.h"
 #include "tastetips.h"
+#include "tilvalg.h"
 
 using namespace dos;
 
@@ -44,6 +45,7 @@ aksjer Aksjer[10];
 int32_t Resultater[6][320];
 std::unique_ptr<uint8_t[]> Caps;
 Spillerslag SpillerSlag[6];
+Porttilvalg Tilvalg;
 
 std::unique_ptr<uint8_t[]> Bilde1;
 std::unique_ptr<uint8_t[]> Bilde2;
@@ -255,7 +257,7 @@ void spilleskjerm() {
 // The port's question before F10 F10 ends the game, with the input comforts on: the key that
 // opens "More" is easily pressed twice. Without the comforts the game ends at once, as ever.
 bool vil_avslutte() {
-    if (!input_comfort()) return true;
+    if (!Tilvalg.Komfort) return true;
     const char* const Sporsmaal = "Quit the game (Y/N)?";
     Skjermlapp Lapp(2, 46, static_cast<int>(std::strlen(Sporsmaal)));
     skriv_merknad(2, 46, Sporsmaal);

@@ -90,15 +90,6 @@ class Machine {
     // a key is kept only when the program waits for one and no other is waiting.
     void start_throw_input();
     void end_throw_input();
-    // The comforts of a player at a keyboard (and of a recording of one): Esc backs out of
-    // the game's dialogs, and a refused number is blanked as wide as it was echoed. Off, keys
-    // mean what they always meant, so scripts written for that replay as written.
-    void set_input_comfort(bool on) { input_comfort_ = on; }
-    bool input_comfort() const { return input_comfort_; }
-    // Whether the entry screen offers the computer players' levels (a game of this port's
-    // own, or a recording of one); off, a computer is the one every older game had.
-    void set_computer_levels(bool on) { computer_levels_ = on; }
-    bool computer_levels() const { return computer_levels_; }
     // Keys typed at the moments the program waits for one, before the front end's keys.
     // A key marked `ahead` goes into the buffer as soon as the key before it was read.
     void set_script(std::vector<Key> keys);
@@ -186,8 +177,6 @@ class Machine {
     std::optional<uint8_t> pending_scan_;
     bool waiting_for_key_ = false;
     bool new_throw_ = false; // between start_throw_input() and end_throw_input()
-    bool input_comfort_ = false;
-    bool computer_levels_ = false;
     std::deque<Key> paste_;
     std::vector<Key> script_;
     std::size_t script_pos_ = 0;

@@ -1,6 +1,7 @@
 // Each future is the real game run on a second machine, bound in the first one's place for
-// the while: the game state put back from the snapshot, the game's hooks set aside (nothing
-// of a future is kept, recorded or told), and the turn cycle entered at the menu it waits at.
+// the while: the game state put back from the snapshot, the game's hooks and the port's
+// switches set aside (nothing of a future is kept, recorded or told), and the turn cycle
+// entered at the menu it waits at.
 // A future ends after its throws (a hook at the top of each pass), at the game's end, or at a
 // bound on its keys; the machine is then given back and the state restored.
 #include "players/lookahead.h"
@@ -19,6 +20,7 @@
 #include "players/computers.h"
 #include "players/hands.h"
 #include "players/paced_source.h"
+#include "tilvalg.h"
 #include "view/snapshot.h"
 
 namespace players {
@@ -179,6 +181,8 @@ std::vector<int64_t> score(int p, const std::vector<Plan>& candidates, const Pri
     std::vector<int64_t> means(candidates.size(), 0);
     {
         Kroker aside = legg_bort_kroker();
+        // A future's machine is a fresh one's: none of the port's switches either.
+        const Porttilvalg switches = std::exchange(Tilvalg, {});
         view::Snapshot from = now;
         if (prepare) {
             prepare();
@@ -200,6 +204,7 @@ std::vector<int64_t> score(int p, const std::vector<Plan>& candidates, const Pri
         }
         view::restore_snapshot(now);
         dos::bind(&outer);
+        Tilvalg = switches;
         legg_tilbake_kroker(std::move(aside));
     }
     return means;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "tilvalg.h"
+
 namespace players {
 
 bool PacedSource::look(pc::Machine& m) {
@@ -34,7 +36,7 @@ int PacedSource::playing_computer(const pc::Machine& m) const {
 }
 
 bool PacedSource::takes_key(pc::Machine& m, const pc::Key& k) {
-    if (!m.input_comfort() || k.ascii != ' ' || playing_computer(m) < 0) return false;
+    if (!Tilvalg.Komfort || k.ascii != ' ' || playing_computer(m) < 0) return false;
     hurry_ = true;
     show_note(m, true);
     return true;
@@ -68,7 +70,7 @@ void PacedSource::pace_computer_key(pc::Machine& m) {
 void PacedSource::show_note(pc::Machine& m, bool computer_plays) {
     if (!pace_.note || m.drawless()) return;
     std::string note;
-    if (computer_plays && m.input_comfort())
+    if (computer_plays && Tilvalg.Komfort)
         note = hurry_ ? "Hurrying the computer players" : "A computer is playing: Space hurries it";
     if (note == shown_note_) return;
     shown_note_ = note;

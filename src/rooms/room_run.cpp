@@ -18,6 +18,7 @@
 #include "rooms/lobby.h"
 #include "rooms/room_keys.h"
 #include "rooms/seats.h"
+#include "tilvalg.h"
 
 namespace rooms {
 
@@ -104,7 +105,6 @@ int run_room(const RoomRun& r) {
     {
         pc::Machine lobby_machine(fe);
         dos::bind(&lobby_machine);
-        lobby_machine.set_input_comfort(true);
         try {
             if (names.empty() && claims.empty() && room.mode != Room::Mode::watch) {
                 names = ask_names(lobby_machine);
@@ -185,8 +185,7 @@ int run_room(const RoomRun& r) {
             dos::set_current_dir(r.data_dir);
             m.set_fixed_seed(session->seed());
             // Every copy reads keys alike: a room plays with the input comforts on.
-            m.set_input_comfort(true);
-            m.set_computer_levels(true);
+            Tilvalg = {true, true};
             if (first && r.recording.recording()) {
                 r.recording.write(keys::key_script_header(session->seed(), true, true));
                 m.set_key_listener(keys::key_writer(r.recording));

@@ -21,6 +21,7 @@
 #include "players/hands.h"
 #include "players/paced_source.h"
 #include "players/strategy.h"
+#include "tilvalg.h"
 #include "view/screen_text.h"
 #include "view/snapshot.h"
 
@@ -138,7 +139,7 @@ class ArenaHands : public players::Hands {
         if (!opening_.empty()) {
             const auto [key, levels] = opening_.front();
             opening_.pop_front();
-            if (levels) m.set_computer_levels(*levels);
+            if (levels) Tilvalg.Nivaaer = *levels;
             return key;
         }
         const int p = SpillerNr;
@@ -234,7 +235,7 @@ void after_throw() {
     } else {
         opened = true;
         // A classic computer on the last of six lines left the levels off.
-        arena_machine->set_computer_levels(levels_for(*seated));
+        Tilvalg.Nivaaer = levels_for(*seated);
         running->start = StartSpiller;
         running->faults = check_entry();
         if (!running->faults.empty()) throw Fault{};
@@ -317,7 +318,7 @@ ArenaGame play_arena_game(const std::vector<Kind>& seats, uint64_t seed,
         arena_machine = &m;
         players::PacedSource keys(hands);
         m.set_key_source(&keys);
-        m.set_computer_levels(levels_for(seats));
+        Tilvalg.Nivaaer = levels_for(seats);
         dos::bind(&m);
         dos::set_current_dir(data_dir);
         m.set_fixed_seed(static_cast<uint32_t>(seed));

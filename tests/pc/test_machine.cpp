@@ -218,6 +218,27 @@ TEST_F(Machine, WordSkipsBlankLinesAndDropsTheRestOfTheLine) {
     EXPECT_STREQ(w, "Ola");
 }
 
+TEST_F(Machine, EscEndsAWordAtOnceOnlyWhereItBacksOut) {
+    struct Case {
+        const char* keys;
+        bool esc_backs_out;
+        const char* word;
+        bool escaped; // the last line read
+    } cases[] = {
+        {"Ka<Esc>Ola<Enter>", true, "", true},
+        {"Ka<Esc>Ola<Enter>", false, "Ka", true}, // a line like any other
+        {"<Esc>Ola<Enter>", false, "Ola", false}, // a blank one, skipped
+        {"Kari<Enter>", true, "Kari", false},
+    };
+    for (const Case& c : cases) {
+        type(c.keys);
+        char w[20];
+        dos::read_word(w, sizeof w, c.esc_backs_out);
+        EXPECT_STREQ(w, c.word) << c.keys;
+        EXPECT_EQ(dos::last_line_escaped(), c.escaped) << c.keys;
+    }
+}
+
 TEST_F(Machine, RecordingWritesKeysAsReadWithTypedAheadMarks) {
     std::FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);

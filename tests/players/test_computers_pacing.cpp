@@ -19,6 +19,7 @@
 #include "players/paced_source.h"
 #include "players/reading_pace.h"
 #include "view/dumps.h"
+#include "tilvalg.h"
 #include "view/whose_key.h"
 
 namespace {
@@ -114,7 +115,7 @@ Played play(const std::string& keys, uint32_t read_ms, std::vector<pc::Key> live
     dos::bind(&m);
     dos::set_current_dir(BRAKVIK_BUILD_DIR);
     m.set_fixed_seed(script.seed.value_or(0));
-    m.set_input_comfort(script.input_comfort);
+    Tilvalg.Komfort = script.input_comfort;
     m.set_script(std::move(script.keys));
     Clocked source;
     players::PacedSource paced(source, players::Pace{0, read_ms, true});
@@ -135,6 +136,7 @@ Played play(const std::string& keys, uint32_t read_ms, std::vector<pc::Key> live
     m.set_key_source(nullptr);
     frigjoer_blokker();
     nullstill_spill();
+    Tilvalg = {};
     dos::bind(nullptr);
     dos::set_current_dir(".");
     return p;

@@ -70,7 +70,7 @@ TEST_F(PacedSourceTest, NothingOfThePaceOnAMachineThatDrawsNothing) {
     cpu.holds = false;
     players::PacedSource paced(cpu, players::Pace{300, 50, true});
     m.set_key_source(&paced);
-    m.set_input_comfort(true);
+    Tilvalg.Komfort = true;
     auto play = [this, &cpu] {
         cpu.keys = "ccc";
         dos::delay(1000);

@@ -124,7 +124,7 @@ class RoomKeysTest : public MachineTest {
         players::PacedSource paced(source);
         dos::set_current_dir(BRAKVIK_BUILD_DIR);
         m.set_fixed_seed(session.seed());
-        m.set_input_comfort(true);
+        Tilvalg.Komfort = true;
         m.set_key_source(&paced);
         source.restart(m);
         status = -1;

@@ -214,7 +214,7 @@ struct TextWait {
 };
 
 TEST_F(WhoseKey, TheQuitQuestionOfTheComfortsIsTheCurrentPlayers) {
-    m.set_input_comfort(true);
+    Tilvalg.Komfort = true;
     const TextWait cases[] = {
         {"the question", at_menu + "<F10><F10>", "Quit the game (Y/N)?", player(0)},
         {"the menu after N", at_menu + "<F10><F10>N", "F1 Next", player(0)},
@@ -292,13 +292,13 @@ TEST_F(WhoseKey, ComputersTypeAtTheWaitsTheRuleGivesThemAndOnlyThere) {
         const std::string keys((std::istreambuf_iterator<char>(file)),
                                std::istreambuf_iterator<char>());
         ASSERT_FALSE(keys.empty());
-        m.set_computer_levels(g.levels);
-        m.set_input_comfort(g.levels);
+        Tilvalg.Nivaaer = g.levels;
+        Tilvalg.Komfort = g.levels;
         players::Computers computers;
         Watch watch(&computers);
         EXPECT_EQ(play(keys, watch, nullptr, g.seed), 3);
-        m.set_computer_levels(false);
-        m.set_input_comfort(false);
+        Tilvalg.Nivaaer = false;
+        Tilvalg.Komfort = false;
         ASSERT_FALSE(watch.typed_by_computer.empty());
         std::size_t next = 0, questions = 0;
         for (std::size_t i = 0; i < watch.waits.size(); ++i) {
