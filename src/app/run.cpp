@@ -13,7 +13,6 @@
 #include "brakvik.h"
 #include "files/safe_file.h"
 #include "files/state_dir.h"
-#include "frontends/headless/headless_frontend.h"
 #include "game/hooks.h"
 #include "keep/game_keeper.h"
 #include "keep/history_page.h"
@@ -144,8 +143,6 @@ int run(const Options& o) {
                                                 : players::default_cpu_read_ms;
 
     if (o.room.mode != rooms::Room::Mode::none) {
-        if (auto* h = dynamic_cast<frontends::HeadlessFrontend*>(fe.get()))
-            h->set_wakes_expected(true);
         const int status = rooms::run_room(rooms::RoomRun{
             o.room, o.state_dir, source_pause_ms, read_pace_ms, *fe, headless, data_dir,
             std::move(script.keys), recording, [&o](pc::Machine& m) { write_dumps(o, m); }});
