@@ -22,6 +22,7 @@
 #include "pc/machine.h"
 #include "pc/random.h"
 #include "players/computers.h"
+#include "players/game_machine.h"
 #include "players/paced_source.h"
 #include "players/reading_pace.h"
 #include "rooms/room_run.h"
@@ -137,15 +138,17 @@ int run(const Options& o) {
     // Headless runs are for scripts and tests: no one to follow the computers there. The
     // reading time for what a computer's key takes away, headless only when asked.
     const bool headless = video == Video::headless;
-    const uint32_t source_pause_ms = headless ? 0 : static_cast<uint32_t>(o.cpu_delay_ms);
-    const uint32_t read_pace_ms = o.cpu_read_ms ? static_cast<uint32_t>(*o.cpu_read_ms)
-                                  : headless    ? 0
-                                                : players::default_cpu_read_ms;
+    players::Pace pace;
+    pace.pause_ms = headless ? 0 : static_cast<uint32_t>(o.cpu_delay_ms);
+    pace.read_ms = o.cpu_read_ms ? static_cast<uint32_t>(*o.cpu_read_ms)
+                   : headless    ? 0
+                                 : players::default_cpu_read_ms;
+    pace.note = true;
 
     if (o.room.mode != rooms::Room::Mode::none) {
         const int status = rooms::run_room(rooms::RoomRun{
-            o.room, o.state_dir, source_pause_ms, read_pace_ms, *fe, headless, data_dir,
-            std::move(script.keys), recording, [&o](pc::Machine& m) { write_dumps(o, m); }});
+            o.room, o.state_dir, pace, *fe, headless, data_dir, std::move(script.keys),
+            recording, [&o](pc::Machine& m) { write_dumps(o, m); }});
         recording.close();
         frigjoer_blokker();
         leave_frontend(video, fe, status, std::string(), std::string());
@@ -173,18 +176,11 @@ int run(const Options& o) {
     int status = 0;
     std::string last_words;
     {
-        pc::Machine m(*fe);
-        players::PacedSource paced(computers, players::Pace{source_pause_ms, read_pace_ms, true});
-        m.set_key_source(&paced);
-        dos::bind(&m);
-        dos::set_current_dir(data_dir);
-        m.set_fixed_seed(seed);
-        Tilvalg = {input_comfort, computer_levels};
-        if (recording.recording()) {
-            recording.write(keys::key_script_header(seed, input_comfort, computer_levels));
-            m.set_key_listener(keys::key_writer(recording));
-        }
-        m.set_script(std::move(script.keys));
+        players::GameMachine game_machine(
+            *fe, players::GameSetup{computers, pace, data_dir, seed,
+                                    Porttilvalg{input_comfort, computer_levels},
+                                    std::move(script.keys), &recording});
+        pc::Machine& m = game_machine.machine();
         std::vector<game::Hook> keyboard_hooks;
         if (video != Video::headless) keyboard_hooks = fresh_keyboard_each_throw();
         if (keeper) keeper->install(m);
@@ -199,7 +195,6 @@ int run(const Options& o) {
         write_dumps(o, m);
         recording.close();
         last_words = m.stdout_on_screen();
-        dos::bind(nullptr);
     }
     frigjoer_blokker();
     leave_frontend(video, fe, status, last_words,

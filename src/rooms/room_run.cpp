@@ -12,7 +12,7 @@
 #include "keep/game_keeper.h"
 #include "keep/state_storage.h"
 #include "pc/dos.h"
-#include "players/paced_source.h"
+#include "players/game_machine.h"
 #include "rooms/connect.h"
 #include "rooms/entry.h"
 #include "rooms/lobby.h"
@@ -176,20 +176,15 @@ int run_room(const RoomRun& r) {
         }
         bool rebuild = false;
         {
-            pc::Machine m(fe);
-            // The status line is the room's own: no note of the hurry on it.
-            players::PacedSource paced(keys,
-                                       players::Pace{r.source_pause_ms, r.read_pace_ms, false});
-            m.set_key_source(&paced);
-            dos::bind(&m);
-            dos::set_current_dir(r.data_dir);
-            m.set_fixed_seed(session->seed());
-            // Every copy reads keys alike: a room plays with the input comforts on.
-            Tilvalg = {true, true};
-            if (first && r.recording.recording()) {
-                r.recording.write(keys::key_script_header(session->seed(), true, true));
-                m.set_key_listener(keys::key_writer(r.recording));
-            }
+            // The status line is the room's own: no note of the hurry on it. Every copy reads
+            // keys alike: a room plays with the input comforts and the levels on.
+            players::Pace pace = r.pace;
+            pace.note = false;
+            players::GameMachine game_machine(
+                fe, players::GameSetup{keys, pace, r.data_dir, session->seed(),
+                                       Porttilvalg{true, true}, {},
+                                       first ? &r.recording : nullptr});
+            pc::Machine& m = game_machine.machine();
             keys.restart(m);
             throws = 0;
             std::vector<game::Hook> hooks;
@@ -221,7 +216,6 @@ int run_room(const RoomRun& r) {
                 session->finish(over);
                 if (r.at_end) r.at_end(m);
             }
-            dos::bind(nullptr);
         }
         first = false;
         if (!rebuild) break;
