@@ -131,7 +131,7 @@ void Machine::offer_ahead_keys() {
     // A script's keys stand for a person's: keys typed ahead that wait at a source's read
     // were typed while it played. A key the source does not take, and all after it, stay.
     while (!keyboard.empty()) {
-        const Key& k = keyboard.front();
+        const Key k = keyboard.front();
         if (!k.ahead || k.live || !source_->takes_key(*this, k)) break;
         keyboard.pop();
     }
