@@ -5,7 +5,6 @@
 
 #include "app/frontend_choice.h"
 #include "files/config_dir.h"
-#include "frontends/headless/headless_frontend.h"
 #include "frontends/terminal/terminal_frontend.h"
 #include "frontends/window/window_frontend.h"
 #include "view/board_model.h"
@@ -27,7 +26,7 @@ std::unique_ptr<pc::Frontend> make_frontend(const Options& o, Video& v) {
     }
     switch (v) {
     case Video::headless:
-        return std::make_unique<frontends::HeadlessFrontend>(true);
+        return make_headless(o);
     case Video::window: {
         frontends::WindowOptions wo;
         wo.scale = o.scale;

@@ -7,9 +7,18 @@
 #include <string>
 
 #include "app/options.h"
+#include "frontends/headless/headless_frontend.h"
 #include "pc/frontend.h"
 
 namespace app {
+
+// The headless front end, for scripts and tests. In a room keys come from the server as
+// well: a wait for a key with nothing left to type waits for them.
+inline std::unique_ptr<pc::Frontend> make_headless(const Options& o) {
+    auto fe = std::make_unique<frontends::HeadlessFrontend>(true);
+    fe->set_wakes_expected(o.room.mode != rooms::Room::Mode::none);
+    return fe;
+}
 
 // Makes the front end the options ask for; `video` comes back as the one chosen (automatic
 // resolved). Nothing, with the reason written to standard error, when it cannot be had.

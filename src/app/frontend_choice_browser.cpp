@@ -5,7 +5,6 @@
 
 #include "app/frontend_choice.h"
 #include "frontends/browser/browser_frontend.h"
-#include "frontends/headless/headless_frontend.h"
 
 namespace app {
 
@@ -15,7 +14,7 @@ std::unique_ptr<pc::Frontend> make_frontend(const Options& o, Video& v) {
     case Video::browser:
         return std::make_unique<frontends::BrowserFrontend>();
     case Video::headless:
-        return std::make_unique<frontends::HeadlessFrontend>(true);
+        return make_headless(o);
     default:
         std::fprintf(stderr, "brakvik: in a browser the game has no window or terminal\n");
         return nullptr;

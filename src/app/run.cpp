@@ -13,7 +13,7 @@
 #include "brakvik.h"
 #include "files/safe_file.h"
 #include "files/state_dir.h"
-#include "frontends/headless/headless_frontend.h"
+#include "game/hooks.h"
 #include "keep/game_keeper.h"
 #include "keep/history_page.h"
 #include "keep/state_storage.h"
@@ -22,7 +22,11 @@
 #include "pc/machine.h"
 #include "pc/random.h"
 #include "players/computers.h"
+#include "players/game_machine.h"
+#include "players/paced_source.h"
+#include "players/reading_pace.h"
 #include "rooms/room_run.h"
+#include "tilvalg.h"
 #include "view/dumps.h"
 
 namespace app {
@@ -62,13 +66,14 @@ void write_dumps(const Options& o, pc::Machine& m) {
 
 // A player at a window or a terminal starts every throw with an empty keyboard: what was
 // typed before the throw or during its dice and walk never acts in it (scripts keep every
-// key).
-void fresh_keyboard_each_throw(bool on) {
-    runde_kroker.clear();
-    spilleskjerm_krok = nullptr;
-    if (!on) return;
-    runde_kroker.push_back([] { dos::machine().start_throw_input(); });
-    spilleskjerm_krok = [] { dos::machine().end_throw_input(); };
+// key). The hooks go with the handles.
+std::vector<game::Hook> fresh_keyboard_each_throw() {
+    std::vector<game::Hook> hooks;
+    hooks.push_back(
+        game::Hook::add<void>(runde_kroker, [] { dos::machine().start_throw_input(); }));
+    hooks.push_back(
+        game::Hook::set<void>(spilleskjerm_krok, [] { dos::machine().end_throw_input(); }));
+    return hooks;
 }
 
 // Headless runs (tests, replays) are kept only when asked to, so that they never touch the
@@ -133,17 +138,17 @@ int run(const Options& o) {
     // Headless runs are for scripts and tests: no one to follow the computers there. The
     // reading time for what a computer's key takes away, headless only when asked.
     const bool headless = video == Video::headless;
-    const uint32_t source_pause_ms = headless ? 0 : static_cast<uint32_t>(o.cpu_delay_ms);
-    const uint32_t read_pace_ms = o.cpu_read_ms ? static_cast<uint32_t>(*o.cpu_read_ms)
-                                  : headless    ? 0
-                                                : pc::default_cpu_read_ms;
+    players::Pace pace;
+    pace.pause_ms = headless ? 0 : static_cast<uint32_t>(o.cpu_delay_ms);
+    pace.read_ms = o.cpu_read_ms ? static_cast<uint32_t>(*o.cpu_read_ms)
+                   : headless    ? 0
+                                 : players::default_cpu_read_ms;
+    pace.note = true;
 
     if (o.room.mode != rooms::Room::Mode::none) {
-        if (auto* h = dynamic_cast<frontends::HeadlessFrontend*>(fe.get()))
-            h->set_wakes_expected(true);
         const int status = rooms::run_room(rooms::RoomRun{
-            o.room, o.state_dir, source_pause_ms, read_pace_ms, *fe, headless, data_dir,
-            std::move(script.keys), recording, [&o](pc::Machine& m) { write_dumps(o, m); }});
+            o.room, o.state_dir, pace, *fe, headless, data_dir, std::move(script.keys),
+            recording, [&o](pc::Machine& m) { write_dumps(o, m); }});
         recording.close();
         frigjoer_blokker();
         leave_frontend(video, fe, status, std::string(), std::string());
@@ -171,24 +176,13 @@ int run(const Options& o) {
     int status = 0;
     std::string last_words;
     {
-        pc::Machine m(*fe);
-        m.set_key_source(&computers);
-        // A recording's hand-overs (a room's copy recorded) make the seat a computer's there.
-        m.set_event_listener(players::Computers::take_event);
-        m.set_source_pause_ms(source_pause_ms);
-        m.set_read_pace_ms(read_pace_ms);
-        m.set_hurry_note(true);
-        dos::bind(&m);
-        dos::set_current_dir(data_dir);
-        m.set_fixed_seed(seed);
-        m.set_input_comfort(input_comfort);
-        m.set_computer_levels(computer_levels);
-        if (recording.recording()) {
-            recording.write(keys::key_script_header(seed, input_comfort, computer_levels));
-            m.set_key_listener(keys::key_writer(recording));
-        }
-        m.set_script(std::move(script.keys));
-        fresh_keyboard_each_throw(video != Video::headless);
+        players::GameMachine game_machine(
+            *fe, players::GameSetup{computers, pace, data_dir, seed,
+                                    Porttilvalg{input_comfort, computer_levels},
+                                    std::move(script.keys), &recording});
+        pc::Machine& m = game_machine.machine();
+        std::vector<game::Hook> keyboard_hooks;
+        if (video != Video::headless) keyboard_hooks = fresh_keyboard_each_throw();
         if (keeper) keeper->install(m);
         const keep::HistoryHooks history_hooks(history);
         try {
@@ -197,11 +191,10 @@ int run(const Options& o) {
             status = e.status;
         }
         if (keeper) keeper->uninstall();
-        fresh_keyboard_each_throw(false);
+        keyboard_hooks.clear();
         write_dumps(o, m);
         recording.close();
         last_words = m.stdout_on_screen();
-        dos::bind(nullptr);
     }
     frigjoer_blokker();
     leave_frontend(video, fe, status, last_words,

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "baat_fly.h"
 #include "betal.h"
@@ -21,6 +22,7 @@
 #include "modex.h"
 #include "pc/dos.h"
 #include "tastetips.h"
+#include "tilvalg.h"
 
 using namespace dos;
 
@@ -43,6 +45,7 @@ aksjer Aksjer[10];
 int32_t Resultater[6][320];
 std::unique_ptr<uint8_t[]> Caps;
 Spillerslag SpillerSlag[6];
+Porttilvalg Tilvalg;
 
 std::unique_ptr<uint8_t[]> Bilde1;
 std::unique_ptr<uint8_t[]> Bilde2;
@@ -254,7 +257,7 @@ void spilleskjerm() {
 // The port's question before F10 F10 ends the game, with the input comforts on: the key that
 // opens "More" is easily pressed twice. Without the comforts the game ends at once, as ever.
 bool vil_avslutte() {
-    if (!input_comfort()) return true;
+    if (!Tilvalg.Komfort) return true;
     const char* const Sporsmaal = "Quit the game (Y/N)?";
     Skjermlapp Lapp(2, 46, static_cast<int>(std::strlen(Sporsmaal)));
     skriv_merknad(2, 46, Sporsmaal);
@@ -467,13 +470,39 @@ void aapning(std::FILE* font) {
 
 std::vector<std::function<void()>> runde_kroker;
 std::vector<std::function<void()>> meny_kroker;
-void (*spilleskjerm_krok)() = nullptr;
+std::function<void()> spilleskjerm_krok;
 std::function<std::optional<Start>()> foer_hjelp_krok;
 std::function<Start()> etter_hjelp_krok;
 std::function<void()> inngang_krok;
 std::function<void()> slutt_krok;
 std::vector<std::function<void(const Hendelse&)>> hendelse_kroker;
 std::function<void(int)> fri_tast_krok;
+
+Kroker legg_bort_kroker() {
+    Kroker K;
+    K.Runde = std::exchange(runde_kroker, {});
+    K.Meny = std::exchange(meny_kroker, {});
+    K.Spilleskjerm = std::exchange(spilleskjerm_krok, nullptr);
+    K.FoerHjelp = std::exchange(foer_hjelp_krok, nullptr);
+    K.EtterHjelp = std::exchange(etter_hjelp_krok, nullptr);
+    K.Inngang = std::exchange(inngang_krok, nullptr);
+    K.Slutt = std::exchange(slutt_krok, nullptr);
+    K.Hendelser = std::exchange(hendelse_kroker, {});
+    K.FriTast = std::exchange(fri_tast_krok, nullptr);
+    return K;
+}
+
+void legg_tilbake_kroker(Kroker K) {
+    runde_kroker = std::move(K.Runde);
+    meny_kroker = std::move(K.Meny);
+    spilleskjerm_krok = std::move(K.Spilleskjerm);
+    foer_hjelp_krok = std::move(K.FoerHjelp);
+    etter_hjelp_krok = std::move(K.EtterHjelp);
+    inngang_krok = std::move(K.Inngang);
+    slutt_krok = std::move(K.Slutt);
+    hendelse_kroker = std::move(K.Hendelser);
+    fri_tast_krok = std::move(K.FriTast);
+}
 
 void runde() {
     for (const auto& krok : runde_kroker)

@@ -86,7 +86,7 @@ extern std::vector<std::function<void()>> runde_kroker;
 extern std::vector<std::function<void()>> meny_kroker;
 // Called when a throw's board (dice and walk) has given way to its play screen, before the
 // square is dealt with.
-extern void (*spilleskjerm_krok)();
+extern std::function<void()> spilleskjerm_krok;
 // Asked once the records have their start values, before the help pages: a start point
 // there goes on at once with the state it has set, without the help pages.
 extern std::function<std::optional<Start>()> foer_hjelp_krok;
@@ -133,6 +133,22 @@ inline void meld(const Hendelse& H) {
 // Given every key of the player's menu that is no function key (an ASCII code); empty in
 // the game, which passes over such keys.
 extern std::function<void(int)> fri_tast_krok;
+
+// Every one of the hooks above, held apart from the game.
+struct Kroker {
+    std::vector<std::function<void()>> Runde, Meny;
+    std::function<void()> Spilleskjerm;
+    std::function<std::optional<Start>()> FoerHjelp;
+    std::function<Start()> EtterHjelp;
+    std::function<void()> Inngang, Slutt;
+    std::vector<std::function<void(const Hendelse&)>> Hendelser;
+    std::function<void(int)> FriTast;
+};
+// Takes every hook out of the game, which has none until legg_tilbake_kroker puts them back
+// as they were (a computer's look-ahead plays its futures so: nothing of them is kept,
+// recorded or told). The port's handles (game/hooks.h) find their entries again after.
+Kroker legg_bort_kroker();
+void legg_tilbake_kroker(Kroker K);
 
 // Fatal start-up error: the text and a line break on standard output, then exit status 1.
 [[noreturn]] void feil(const char* Tekst);

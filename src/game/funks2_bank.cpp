@@ -10,6 +10,7 @@
 #include "funks2_penger.h"
 #include "funks3.h"
 #include "pc/dos.h"
+#include "tilvalg.h"
 
 using namespace dos;
 
@@ -38,7 +39,7 @@ std::optional<int> lesmellom(int x, int y, int Bredde, int32_t Minst, int32_t Me
     for (;;) {
         int32_t Tall = 0;
         const Felt Svar = Feltet.les(Tall);
-        if (Svar == Felt::esc && input_comfort()) return std::nullopt;
+        if (Svar == Felt::esc && Tilvalg.Komfort) return std::nullopt;
         if (Svar == Felt::tall && Tall >= Minst && Tall <= Mest) return Tall;
     }
 }

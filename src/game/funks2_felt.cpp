@@ -10,6 +10,7 @@
 
 #include "funks3.h"
 #include "pc/dos.h"
+#include "tilvalg.h"
 
 using namespace dos;
 
@@ -38,7 +39,7 @@ bool tolk(const char* Linje, int32_t& Tall) {
 } // namespace
 
 Felt Tallfelt::les(int32_t& Tall) {
-    const int Blank = input_comfort() ? std::max(Bredde, Ekko) : Bredde;
+    const int Blank = Tilvalg.Komfort ? std::max(Bredde, Ekko) : Bredde;
     print(X, Y, std::string(static_cast<std::size_t>(Blank), ' ').c_str());
     gotoxy(X, Y);
     char Linje[MestTegn + 1];

@@ -9,6 +9,7 @@
 #include "funks2_felt.h"
 #include "funks3.h"
 #include "pc/dos.h"
+#include "tilvalg.h"
 
 using namespace dos;
 
@@ -29,8 +30,8 @@ int foerstetegn() {
             const int Skann = getch();
             if (!Foerste) continue;
             if (Skann == 60) return MaskinTast;
-            if (computer_levels() && Skann == 61) return LettTast;
-            if (computer_levels() && Skann == 62) return SterkTast;
+            if (Tilvalg.Nivaaer && Skann == 61) return LettTast;
+            if (Tilvalg.Nivaaer && Skann == 62) return SterkTast;
             continue;
         }
         if (c == 13 || (c >= ' ' && c != 127)) return c;
@@ -55,7 +56,7 @@ void innspillere() {
     print(10, 6, "Enter the lower limit for result (max -500,000)      :");
     print(10, 10, "Enter the names of the players (atleast two).");
     print(10, 18, "F2 as the first key of a name: a computer player.");
-    if (computer_levels()) print(10, 19, "F3 for an easy one, F4 for a hard one.");
+    if (Tilvalg.Nivaaer) print(10, 19, "F3 for an easy one, F4 for a hard one.");
     for (int i = 0; i < 6; ++i) {
         gotoxy(10, 11 + i);
         cprintf("Player %d:", i + 1);
@@ -94,7 +95,7 @@ void innspillere() {
             // Written as if typed: the first letter grey on black, the rest black on red.
             if (Tegn == MaskinTast) {
                 std::strcpy(Navnet, MaskinNavn[Teller]);
-                Slag[Teller] = computer_levels() ? Spillerslag::middels : Spillerslag::maskin;
+                Slag[Teller] = Tilvalg.Nivaaer ? Spillerslag::middels : Spillerslag::maskin;
             } else if (Tegn == LettTast) {
                 std::strcpy(Navnet, LettNavn[Teller]);
                 Slag[Teller] = Spillerslag::lett;
@@ -112,8 +113,8 @@ void innspillere() {
             putch(Tegn);
             gotoxy(21, 11 + Teller);
             textattr(0x40);
-            read_word(Navnet + 1, sizeof Navnet - 1);
-            if (input_comfort() && last_line_escaped()) {
+            read_word(Navnet + 1, sizeof Navnet - 1, Tilvalg.Komfort);
+            if (Tilvalg.Komfort && last_line_escaped()) {
                 // Esc takes back the name being typed: its line waits for a first key again.
                 const int Ekko = wherex();
                 textattr(0x07);

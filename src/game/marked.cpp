@@ -13,6 +13,7 @@
 #include "funks3.h"
 #include "pc/dos.h"
 #include "tastetips.h"
+#include "tilvalg.h"
 
 using namespace dos;
 
@@ -27,7 +28,7 @@ template <typename Godtar> std::optional<int32_t> lesfelt(int x, int y, int Bred
         gotoxy(x, y);
         int32_t Tall = 0;
         if (read_number(Tall) && godtar(Tall)) return Tall;
-        if (last_line_escaped() && input_comfort()) return std::nullopt;
+        if (last_line_escaped() && Tilvalg.Komfort) return std::nullopt;
         const int Skrevet = std::max(Bredde, wherex() - x);
         print(x, y, std::string(static_cast<std::size_t>(Skrevet), ' ').c_str());
     }
@@ -137,7 +138,7 @@ Skjema fyll_ut(Avtale& A) {
 // The port's note of a refused deal, with the input comforts: who said no, for a moment,
 // before the form starts again (a computer's answer would otherwise go unseen).
 void avslag(const Avtale& A) {
-    if (!input_comfort()) return;
+    if (!Tilvalg.Komfort) return;
     const int Svarte = SpillerNr == A.Spiller2 ? A.Spiller1 : A.Spiller2;
     const char* const Navn = Spillere[Svarte].Navn;
     std::string Tekst(Navn, strnlen(Navn, sizeof Spillere[Svarte].Navn));

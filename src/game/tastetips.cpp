@@ -8,6 +8,7 @@
 #include "funks4.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "tilvalg.h"
 
 using namespace dos;
 
@@ -74,8 +75,9 @@ void skriv_merknad(int x, int y, const char* Tekst) {
 }
 
 Tastetips::Tastetips() {
-    // Only a person at this keyboard is asked for a key, never for a computer's.
-    if (!input_comfort() || machine().keyboard_held_by_source()) return;
+    // Only a person at this keyboard is asked for a key, never for a computer's: the read
+    // that follows goes by the same look.
+    if (!Tilvalg.Komfort || machine().keyboard_held_by_source()) return;
     const int Lengde = static_cast<int>(std::strlen(Tips));
     switch (machine().vga.screen()) {
     case pc::Screen::text80x50: // below the status panel, left of the right-hand panel

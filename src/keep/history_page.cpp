@@ -10,6 +10,7 @@
 
 #include "keys/codes.h"
 #include "pc/dos.h"
+#include "tilvalg.h"
 
 namespace keep {
 
@@ -154,7 +155,7 @@ struct HistoryHooks::PageKey {
     const History* history;
     HistoryHooks* hooks;
     void operator()(int key) const {
-        if (!hooks->fresh_key() || !dos::input_comfort()) return;
+        if (!hooks->fresh_key() || !Tilvalg.Komfort) return;
         if (key == 'h' || key == 'H') show_history_page(*history, dos::machine());
         hooks->keys_seen_ = dos::machine().keys_read();
     }

@@ -272,13 +272,13 @@ bool read_number(int32_t& out) {
     return true;
 }
 
-void read_word(char* buf, std::size_t cap) {
+void read_word(char* buf, std::size_t cap, bool esc_backs_out) {
     if (cap == 0) return;
     for (;;) {
         char line[128];
         const std::size_t line_cap = cap < sizeof line ? cap : sizeof line;
         line_escaped = bound->read_line(line, line_cap) == pc::LineEnd::escape;
-        if (line_escaped && bound->input_comfort()) {
+        if (line_escaped && esc_backs_out) {
             buf[0] = '\0';
             return;
         }
@@ -298,14 +298,6 @@ void read_word(char* buf, std::size_t cap) {
 
 bool last_line_escaped() {
     return line_escaped;
-}
-
-bool input_comfort() {
-    return bound->input_comfort();
-}
-
-bool computer_levels() {
-    return bound->computer_levels();
 }
 
 void set_current_dir(std::string dir) {

@@ -80,15 +80,11 @@ void fmemcpy(unsigned seg, unsigned off, const uint8_t* src, unsigned n);
 // read_number: false when the line is not a signed 32-bit decimal number (or Esc ended it).
 bool read_number(int32_t& out);
 // read_word: one word, skipping blank lines and leading blanks; the rest of the line is
-// dropped. At most cap-1 characters are kept, always terminated. Where Esc backs out
-// (input_comfort), Esc ends it at once with an empty word.
-void read_word(char* buf, std::size_t cap);
+// dropped. At most cap-1 characters are kept, always terminated. With `esc_backs_out`, Esc
+// ends it at once with an empty word; else a line Esc ended is read like any other.
+void read_word(char* buf, std::size_t cap, bool esc_backs_out = false);
 // Whether Esc ended the last line that read_number or read_word read.
 bool last_line_escaped();
-// Whether the game gives a player at a keyboard its comforts (pc::Machine::set_input_comfort).
-bool input_comfort();
-// Whether the entry screen offers the computer players' levels (pc::Machine::set_computer_levels).
-bool computer_levels();
 
 // Files: names relative to the program's current directory (--data, default ".").
 void set_current_dir(std::string dir);

@@ -26,6 +26,7 @@ class Keyboard {
     bool empty() const { return count_ == 0; }
     int size() const { return count_; }
     Key pop(); // the oldest key; only when !empty()
+    const Key& front() const { return keys_[head_]; } // the oldest key; only when !empty()
     void clear() { head_ = count_ = 0; }
     // Takes out the front end's keys; scripted keys keep their order.
     void drop_live();

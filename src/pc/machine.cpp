@@ -2,8 +2,6 @@
 // the one place every key is read, so it is also where recording and scripted typing happen.
 #include "pc/machine.h"
 
-#include <algorithm>
-#include <array>
 #include <string>
 
 #include "keys/codes.h"
@@ -14,15 +12,14 @@ namespace pc {
 Machine::Machine(Frontend& fe) : fe_(fe) {}
 
 void Machine::type_key(Key k) {
-    if (hurry_by(k)) return;
+    k.live = true;
+    if (source_ && source_->takes_key(*this, k)) return;
     // A computer's turn: people's keys are not given to it.
     if (source_holds_keyboard()) {
-        k.live = true;
         source_->person_typed(k);
         return;
     }
     k.ahead = !waiting_for_key_;
-    k.live = true;
     // From a throw's start to its play screen only the one key the program asks for counts.
     if (new_throw_ && (k.ahead || !keyboard.empty())) return;
     keyboard.push(k);
@@ -66,6 +63,11 @@ void Machine::feed_ahead_keys() {
 }
 
 int Machine::getch() {
+    // The read's look is over when getch returns, or is left by an exception.
+    struct ReadOver {
+        std::optional<bool>& held;
+        ~ReadOver() { held.reset(); }
+    } read_over{read_held_};
     if (pending_scan_) {
         const uint8_t s = *pending_scan_;
         pending_scan_.reset();
@@ -75,26 +77,24 @@ int Machine::getch() {
         const Key k = next_key();
         if (k.event == 0) return deliver(k);
         take_event(k);
+        // The event may have changed whose key the game waits for: the read looks again.
+        read_held_.reset();
     }
 }
 
 Key Machine::next_key() {
+    // A look taken just before this read (keyboard_held_by_source) is its first.
+    bool looked = read_held_.has_value();
     while (source_) {
         // A computer's key is its own: people's keys are dropped, and keys a script typed
         // ahead stay in the buffer for the person they were typed for.
-        const bool holds = source_->holds_keyboard(*this);
+        if (!looked) read_held_ = source_->look(*this);
+        looked = false;
+        const bool holds = *read_held_;
         if (holds) keyboard.drop_live();
-        const int seat = source_->playing_computer(*this);
-        const bool computer = seat >= 0;
-        new_reading_turn(seat);
-        if (computer)
-            take_scripted_hurry();
-        else
-            hurry_ = false; // a person is to type: the computers' pace is theirs again
-        show_hurry_note(computer);
+        offer_ahead_keys();
         const bool free = holds || keyboard.empty();
         if (std::optional<Key> k = source_->key_for(*this, free); k && free) {
-            if (k->computer) pace_computer_key();
             k->ahead = false;
             k->live = false;
             return *k;
@@ -138,66 +138,24 @@ void Machine::wait_for_front_end() {
     waiting_for_key_ = false;
 }
 
-bool Machine::hurry_by(const Key& k) {
-    if (!input_comfort_ || k.ascii != ' ' || playing_computer() < 0) return false;
-    hurry_ = true;
-    show_hurry_note(true);
-    return true;
+bool Machine::keyboard_held_by_source() {
+    if (!source_) return false;
+    if (!read_held_) read_held_ = source_->look(*this);
+    return *read_held_;
 }
 
-void Machine::take_scripted_hurry() {
-    // A script's keys stand for a person's: a Space typed ahead that waits at a computer's
-    // read was typed while the computer played. Other keys stay for the person.
-    if (!input_comfort_ || keyboard.empty()) return;
-    std::array<Key, Keyboard::capacity> kept{};
-    int n = 0;
-    bool front = true;
+void Machine::offer_ahead_keys() {
+    // A script's keys stand for a person's: keys typed ahead that wait at a source's read
+    // were typed while it played. A key the source does not take, and all after it, stay.
     while (!keyboard.empty()) {
-        const Key k = keyboard.pop();
-        if (front && k.ahead && !k.live && k.ascii == ' ') {
-            hurry_ = true;
-            continue;
-        }
-        front = false;
-        kept[n++] = k;
+        const Key k = keyboard.front();
+        if (!k.ahead || k.live || !source_->takes_key(*this, k)) break;
+        keyboard.pop();
     }
-    for (int i = 0; i < n; ++i)
-        keyboard.push(kept[i]);
-}
-
-void Machine::pace_computer_key() {
-    if (hurry_ || catching_up_ || drawless_) return;
-    uint32_t pause_ms = source_pause_ms_;
-    if (read_pace_ms_ > 0) {
-        const uint32_t allowance_ms = reading_allowance_ms(read_pace_ms_);
-        const uint32_t left_ms = read_spent_ms_ < allowance_ms ? allowance_ms - read_spent_ms_ : 0;
-        const uint32_t read_ms =
-            std::min(reading_pause_ms(read_pace_ms_, read_rows_.changed_rows(vga)), left_ms);
-        read_spent_ms_ += read_ms;
-        pause_ms += read_ms;
-    }
-    if (pause_ms > 0) delay(pause_ms);
-}
-
-void Machine::new_reading_turn(int seat) {
-    if (seat == read_seat_) return;
-    read_seat_ = seat;
-    read_spent_ms_ = 0;
-}
-
-void Machine::show_hurry_note(bool computer_plays) {
-    if (!hurry_note_ || drawless_) return;
-    std::string note;
-    if (computer_plays && input_comfort_)
-        note = hurry_ ? "Hurrying the computer players" : "A computer is playing: Space hurries it";
-    if (note == shown_note_) return;
-    shown_note_ = note;
-    fe_.show_status(note);
 }
 
 int Machine::deliver(const Key& k) {
-    // What the screen showed when this key was read, for the reading pace of the next.
-    if (read_pace_ms_ > 0 && !catching_up_ && !drawless_) read_rows_.take(vga);
+    if (source_) source_->delivered(*this, k);
     // A computer's keys are neither recorded nor counted: its replay types them again.
     if (!k.computer) ++keys_read_;
     if (key_listener_ && !k.computer) key_listener_(k);
@@ -219,16 +177,14 @@ void Machine::delay(uint32_t ms) {
     if (catching_up_ || drawless_) return;
     const uint64_t end = fe_.now_ms() + ms;
     fe_.present(*this);
-    // Hurried: the picture is shown, and input still looked at, but no time is waited.
-    // The hurry is the computers': a person's throw (its dice and walk) keeps its pace.
-    if (hurry_ && playing_computer() < 0) hurry_ = false;
-    if (hurry_) {
+    // Cut short: the picture is shown, and input still looked at, but no time is waited.
+    if (delays_cut()) {
         fe_.wait(*this, 0);
         return;
     }
     for (;;) {
         const uint64_t now = fe_.now_ms();
-        if (now >= end || hurry_) break;
+        if (now >= end || delays_cut()) break;
         fe_.wait(*this, static_cast<int>(end - now));
     }
 }

@@ -15,7 +15,6 @@
 #include "pc/frontend.h"
 #include "pc/keyboard.h"
 #include "pc/random.h"
-#include "pc/reading_pace.h"
 #include "pc/vga.h"
 
 namespace pc {
@@ -29,18 +28,22 @@ enum class LineEnd { enter, escape };
 
 class Machine;
 
-// A player inside the program (the computer players, a test's hands): asked at every read of
-// a key, before the script, a paste and the front end.
+// A player inside the program (the computer players, a room's log, a test's hands): asked at
+// every read of a key, before the script, a paste and the front end.
 class KeySource {
   public:
     virtual ~KeySource() = default;
-    // Asked at every read of a key, so that the source sees the game as it goes. When `free`
-    // (the keyboard holds nothing for a person, or the source holds the keyboard): the key
-    // for this read, or nothing when it is not this source's to type (the script, a paste or
-    // the front end give a person's key). Otherwise the answer must be nothing.
+    // A read of a key looks at the game once (and again after each wait for the front end
+    // it takes): whether the keyboard is this source's for the read, so that a person's keys
+    // are dropped. What the source saw holds until the read is over (Machine::in_read).
+    virtual bool look(Machine& m) = 0;
+    // Asked after the look. When `free` (the keyboard holds nothing for a person, or the
+    // source holds the keyboard): the key for this read, or nothing when it is not this
+    // source's to type (the script, a paste or the front end give a person's key).
+    // Otherwise the answer must be nothing.
     virtual std::optional<Key> key_for(Machine& m, bool free) = 0;
-    // Whether the keyboard is this source's now, so that a person's keys are dropped. Asked
-    // whenever a front end delivers a key, at any moment: it must not change the source.
+    // Whether the keyboard is this source's now, between reads (a front end delivers keys at
+    // any moment): it must not change the source.
     virtual bool holds_keyboard(const Machine& m) const = 0;
     // A person's key (or paste) that the source's holding the keyboard kept from the game: a
     // source that types for people elsewhere takes it; others let it drop.
@@ -49,10 +52,15 @@ class KeySource {
     // still give its key: the machine then waits for the front end (which a source can wake)
     // and asks again, rather than reading the keyboard.
     virtual bool key_may_come(const Machine&) const { return false; }
-    // The seat of the computer player playing now (its key is awaited, or its throw's board
-    // shows), else -1: a person's Space then hurries it, where people have the input
-    // comforts, and its reading pauses share one allowance a turn.
-    virtual int playing_computer(const Machine&) const { return -1; }
+    // A key before the keyboard has it: a person's as the front end delivers it, or a
+    // script's typed ahead and waiting at the front of the buffer as a read looks. True: the
+    // source took it, and the program never reads it.
+    virtual bool takes_key(Machine&, const Key&) { return false; }
+    // Told of every key the program reads, whoever typed it.
+    virtual void delivered(Machine&, const Key&) {}
+    // Whether the machine's delays end at once now (the picture is still shown, and input
+    // looked at): asked as a delay begins and after each wait in it.
+    virtual bool cuts_delays(Machine&) { return false; }
 };
 
 class Machine {
@@ -82,15 +90,6 @@ class Machine {
     // a key is kept only when the program waits for one and no other is waiting.
     void start_throw_input();
     void end_throw_input();
-    // The comforts of a player at a keyboard (and of a recording of one): Esc backs out of
-    // the game's dialogs, and a refused number is blanked as wide as it was echoed. Off, keys
-    // mean what they always meant, so scripts written for that replay as written.
-    void set_input_comfort(bool on) { input_comfort_ = on; }
-    bool input_comfort() const { return input_comfort_; }
-    // Whether the entry screen offers the computer players' levels (a game of this port's
-    // own, or a recording of one); off, a computer is the one every older game had.
-    void set_computer_levels(bool on) { computer_levels_ = on; }
-    bool computer_levels() const { return computer_levels_; }
     // Keys typed at the moments the program waits for one, before the front end's keys.
     // A key marked `ahead` goes into the buffer as soon as the key before it was read.
     void set_script(std::vector<Key> keys);
@@ -106,24 +105,17 @@ class Machine {
         event_listener_ = std::move(listener);
     }
 
-    // A source of keys inside the program (none: people only), and the pause before each of
-    // its keys so that people can follow (0: none).
-    void set_key_source(KeySource* s) { source_ = s; }
-    // Whether the key the program waits for now is the source's (a computer's, or another
-    // seat's in a room), not a person's at this keyboard.
-    bool keyboard_held_by_source() const { return source_holds_keyboard(); }
-    void set_source_pause_ms(uint32_t ms) { source_pause_ms_ = ms; }
-    // The reading pace (0: off): before a computer's key, a further pause that grows with
-    // the rows of the screen that changed since the key before (pc/reading_pace.h).
-    void set_read_pace_ms(uint32_t ms) { read_pace_ms_ = ms; }
-    // With the input comforts, a person's Space while a computer plays (or a script's Space
-    // typed ahead and waiting at a computer's read) hurries the computers: no pauses of
-    // theirs and the game's delays cut short, until a read a person is to type. The Space
-    // never reaches the game; the game reads the same keys either way.
-    bool hurried() const { return hurry_; }
-    // Whether the front end's status line says, while a computer plays, that Space hurries
-    // it (not in rooms, whose status line is their own).
-    void set_hurry_note(bool on) { hurry_note_ = on; }
+    // A source of keys inside the program (none: people only).
+    void set_key_source(KeySource* s) {
+        source_ = s;
+        read_held_.reset();
+    }
+    // Whether the key the program is to read is the source's (a computer's, or another
+    // seat's in a room), not a person's at this keyboard: the look of the read under way,
+    // or, asked just before a read (a note at a wait for any key), the look it then goes by.
+    bool keyboard_held_by_source();
+    // Whether a read of a key has looked at the game and is not over (KeySource::look).
+    bool in_read() const { return read_held_.has_value(); }
     // Catching up with keys already played (a game rebuilt from a log): delays end at once
     // and nothing is shown while keys come, so that hundreds of throws take moments. The
     // game reads the same keys either way; only the front end's clock and picture differ.
@@ -182,20 +174,17 @@ class Machine {
     void take_event(const Key& k); // an event met by a read: heard, never read by the game
     void wait_for_front_end(); // shows the picture and waits for input or a wake
     int deliver(const Key& k); // a key read: recorded, and the script's keys typed ahead after it
-    bool source_holds_keyboard() const { return source_ && source_->holds_keyboard(*this); }
-    int playing_computer() const { return source_ ? source_->playing_computer(*this) : -1; }
-    bool hurry_by(const Key& k); // a person's Space while a computer plays
-    void take_scripted_hurry();
-    void pace_computer_key();
-    void show_hurry_note(bool computer_plays);
-    void new_reading_turn(int seat);
+    // The read's look while one is under way, else the source asked now.
+    bool source_holds_keyboard() const {
+        return read_held_ ? *read_held_ : source_ && source_->holds_keyboard(*this);
+    }
+    void offer_ahead_keys(); // a script's keys typed ahead, to the source as a read looks
+    bool delays_cut() { return source_ && source_->cuts_delays(*this); }
 
     Frontend& fe_;
     std::optional<uint8_t> pending_scan_;
     bool waiting_for_key_ = false;
     bool new_throw_ = false; // between start_throw_input() and end_throw_input()
-    bool input_comfort_ = false;
-    bool computer_levels_ = false;
     std::deque<Key> paste_;
     std::vector<Key> script_;
     std::size_t script_pos_ = 0;
@@ -203,14 +192,7 @@ class Machine {
     std::function<void(const Key&)> key_listener_;
     std::function<void(const Key&)> event_listener_;
     KeySource* source_ = nullptr;
-    uint32_t source_pause_ms_ = 0;
-    uint32_t read_pace_ms_ = 0;
-    ScreenRows read_rows_; // the screen at the last key read, for the reading pace
-    int read_seat_ = -1;         // the computer whose turn's reading pauses are counted
-    uint32_t read_spent_ms_ = 0; // ... and what they came to
-    bool hurry_ = false;
-    bool hurry_note_ = false;
-    std::string shown_note_;
+    std::optional<bool> read_held_; // the look of the read under way
     bool catching_up_ = false;
     bool drawless_ = false;
     std::optional<uint32_t> fixed_seed_;

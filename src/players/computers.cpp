@@ -43,9 +43,8 @@ constexpr int lookahead_limit = 2;
 
 } // namespace
 
-bool Computers::computers_turn(const pc::Machine& m) {
+bool Computers::computers_turn(const pc::Machine& m, const view::Waiting& w) {
     if (!Spillere || AntSpillere < 2) return false;
-    const view::Waiting w = view::whose_key(m);
     if (w.who == view::Waiting::Who::player && is_computer(w.player)) return true;
     // At the exchange's question a computer on either side of the deal answers for its side,
     // also where the rule names a person: its own form left by a deal of nothing, and a deal
@@ -56,11 +55,10 @@ bool Computers::computers_turn(const pc::Machine& m) {
     return is_computer(Forslag.Spiller1) || is_computer(Forslag.Spiller2);
 }
 
-int Computers::computer_at_play(const pc::Machine& m) {
+int Computers::computer_at_play(const pc::Machine& m, const view::Waiting& w) {
     if (!Spillere || AntSpillere < 2) return -1;
-    const view::Waiting w = view::whose_key(m);
     if (w.who == view::Waiting::Who::player && is_computer(w.player)) return w.player;
-    if (view::exchange_question(m) && computers_turn(m)) {
+    if (view::exchange_question(m) && computers_turn(m, w)) {
         if (is_computer(Forslag.Spiller2)) return Forslag.Spiller2;
         if (is_computer(Forslag.Spiller1)) return Forslag.Spiller1;
     }
@@ -71,10 +69,6 @@ int Computers::computer_at_play(const pc::Machine& m) {
 void Computers::take_event(const pc::Key& event) {
     if (const std::optional<int> seat = keys::handed_over_seat(event))
         SpillerSlag[*seat] = Spillerslag::middels;
-}
-
-bool Computers::holds_keyboard(const pc::Machine& m) const {
-    return computers_turn(m);
 }
 
 void Computers::type_number(int32_t n) {
@@ -221,7 +215,7 @@ void Computers::read_notes(const uint8_t* in, const uint8_t* deals) {
     field_repeats_ = 0;
 }
 
-std::optional<pc::Key> Computers::key_for(pc::Machine& m, bool free) {
+std::optional<pc::Key> Computers::key_for(pc::Machine& m, const view::Waiting& who, bool free) {
     if (Spillere && AntSpillere >= 2 && view::play_screen(m)) {
         std::array<float, PriceWatch::types> now{};
         for (int t = 0; t < PriceWatch::types; ++t)
@@ -232,7 +226,7 @@ std::optional<pc::Key> Computers::key_for(pc::Machine& m, bool free) {
             proposed_ = false;
         }
     }
-    if (!free || !computers_turn(m)) return std::nullopt;
+    if (!free || !computers_turn(m, who)) return std::nullopt;
 
     if (!pending_.empty()) {
         return next_pending();

@@ -1,6 +1,6 @@
-// The computer players: a source of keys for the virtual PC that types for every computer
-// player when the game waits for his input (his turn on the play screen, or his side of an
-// exchange someone else proposed), the way a person would type them.
+// The computer players: hands inside the program that type for every computer player when
+// the game waits for his input (his turn on the play screen, or his side of an exchange
+// someone else proposed), the way a person would type them.
 #pragma once
 
 #include <cstddef>
@@ -9,25 +9,31 @@
 #include <optional>
 
 #include "pc/machine.h"
+#include "players/hands.h"
 #include "players/price_watch.h"
 #include "players/strategy.h"
+#include "view/whose_key.h"
 
 namespace players {
 
-class Computers : public pc::KeySource {
+class Computers : public Hands {
   public:
-    std::optional<pc::Key> key_for(pc::Machine& m, bool free) override;
-    bool holds_keyboard(const pc::Machine& m) const override;
+    std::optional<pc::Key> key_for(pc::Machine& m, const view::Waiting& who, bool free) override;
+    bool holds_keyboard(const pc::Machine& m, const view::Waiting& who) const override {
+        return computers_turn(m, who);
+    }
 
-    // Whether the key the game waits for now is a computer's (holds_keyboard, as a function
-    // of the machine alone): whose_key names a computer player, or a computer is on either
-    // side of the deal at an exchange's question.
-    static bool computers_turn(const pc::Machine& m);
+    // Whether the key the game waits for now is a computer's, `who` being whose key it is
+    // (view::whose_key): it names a computer player, or a computer is on either side of the
+    // deal at an exchange's question.
+    static bool computers_turn(const pc::Machine& m, const view::Waiting& who);
     // The computer player playing now, or -1: the one whose key is awaited (computers_turn),
     // or the current player while the board of his throw shows its dice and walk (where no
     // key is awaited). A person's Space hurries it there.
-    static int computer_at_play(const pc::Machine& m);
-    int playing_computer(const pc::Machine& m) const override { return computer_at_play(m); }
+    static int computer_at_play(const pc::Machine& m, const view::Waiting& who);
+    int playing_computer(const pc::Machine& m, const view::Waiting& who) const override {
+        return computer_at_play(m, who);
+    }
     const PriceWatch& prices() const { return prices_; }
     // The machine's event listener (pc::Machine::set_event_listener) for local games and room
     // copies alike: a seat handed over (keys/key_table.h) is played from that read on by the

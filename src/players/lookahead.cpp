@@ -1,6 +1,7 @@
 // Each future is the real game run on a second machine, bound in the first one's place for
-// the while: the game state put back from the snapshot, the game's hooks set aside (nothing
-// of a future is kept, recorded or told), and the turn cycle entered at the menu it waits at.
+// the while: the game state put back from the snapshot, the game's hooks and the port's
+// switches set aside (nothing of a future is kept, recorded or told), and the turn cycle
+// entered at the menu it waits at.
 // A future ends after its throws (a hook at the top of each pass), at the game's end, or at a
 // bound on its keys; the machine is then given back and the state restored.
 #include "players/lookahead.h"
@@ -9,6 +10,7 @@
 #include <climits>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "brakvik.h"
 #include "keys/key_table.h"
@@ -17,6 +19,9 @@
 #include "pc/frontend.h"
 #include "pc/machine.h"
 #include "players/computers.h"
+#include "players/hands.h"
+#include "players/paced_source.h"
+#include "tilvalg.h"
 #include "view/snapshot.h"
 
 namespace players {
@@ -49,66 +54,23 @@ class NoFrontend : public pc::Frontend {
 
 // Every player's keys in a future: the normal computer's, the first act of player p forced;
 // any page that waits for anyone gets Space.
-class FutureHands : public pc::KeySource {
+class FutureHands : public Hands {
   public:
     FutureHands(int p, const Plan* first, const PriceWatch& prices, uint64_t key_bound)
         : key_bound_(key_bound) {
         computers_.play_future(first ? p : -1, first ? *first : Plan{}, prices);
     }
-    std::optional<pc::Key> key_for(pc::Machine& m, bool free) override {
+    std::optional<pc::Key> key_for(pc::Machine& m, const view::Waiting& who, bool free) override {
         if (++keys_ > key_bound_) throw FutureEnd{};
-        if (std::optional<pc::Key> k = computers_.key_for(m, free)) return k;
+        if (std::optional<pc::Key> k = computers_.key_for(m, who, free)) return k;
         return keys::space_key;
     }
-    bool holds_keyboard(const pc::Machine&) const override { return true; }
+    bool holds_keyboard(const pc::Machine&, const view::Waiting&) const override { return true; }
 
   private:
     Computers computers_;
     uint64_t key_bound_;
     uint64_t keys_ = 0;
-};
-
-// The game's hooks, set aside while a future is played and given back after.
-class HooksAside {
-  public:
-    HooksAside()
-        : runde_(std::move(runde_kroker)), meny_(std::move(meny_kroker)),
-          hendelse_(std::move(hendelse_kroker)), skjerm_(spilleskjerm_krok),
-          foer_(std::move(foer_hjelp_krok)), etter_(std::move(etter_hjelp_krok)),
-          inngang_(std::move(inngang_krok)), slutt_(std::move(slutt_krok)),
-          fri_(std::move(fri_tast_krok)) {
-        runde_kroker.clear();
-        meny_kroker.clear();
-        hendelse_kroker.clear();
-        spilleskjerm_krok = nullptr;
-        foer_hjelp_krok = nullptr;
-        etter_hjelp_krok = nullptr;
-        inngang_krok = nullptr;
-        slutt_krok = nullptr;
-        fri_tast_krok = nullptr;
-    }
-    ~HooksAside() {
-        runde_kroker = std::move(runde_);
-        meny_kroker = std::move(meny_);
-        hendelse_kroker = std::move(hendelse_);
-        spilleskjerm_krok = skjerm_;
-        foer_hjelp_krok = std::move(foer_);
-        etter_hjelp_krok = std::move(etter_);
-        inngang_krok = std::move(inngang_);
-        slutt_krok = std::move(slutt_);
-        fri_tast_krok = std::move(fri_);
-    }
-    HooksAside(const HooksAside&) = delete;
-    HooksAside& operator=(const HooksAside&) = delete;
-
-  private:
-    std::vector<std::function<void()>> runde_, meny_;
-    std::vector<std::function<void(const Hendelse&)>> hendelse_;
-    void (*skjerm_)();
-    std::function<std::optional<Start>()> foer_;
-    std::function<Start()> etter_;
-    std::function<void()> inngang_, slutt_;
-    std::function<void(int)> fri_;
 };
 
 bool active(int q) {
@@ -191,7 +153,8 @@ int64_t play_future(const view::Snapshot& from, int p, const Plan* first, const 
     m.set_drawless(true);
     FutureHands hands(p, first, prices,
                       keys_per_throw_bound * static_cast<uint64_t>(budget.throws + 1));
-    m.set_key_source(&hands);
+    PacedSource keys(hands);
+    m.set_key_source(&keys);
     m.rng.seed(seed);
     int passes = 0;
     runde_kroker = {[&passes] {
@@ -218,7 +181,9 @@ std::vector<int64_t> score(int p, const std::vector<Plan>& candidates, const Pri
     const view::Snapshot now = view::take_snapshot();
     std::vector<int64_t> means(candidates.size(), 0);
     {
-        HooksAside aside;
+        Kroker aside = legg_bort_kroker();
+        // A future's machine is a fresh one's: none of the port's switches either.
+        const Porttilvalg switches = std::exchange(Tilvalg, {});
         view::Snapshot from = now;
         if (prepare) {
             prepare();
@@ -240,6 +205,8 @@ std::vector<int64_t> score(int p, const std::vector<Plan>& candidates, const Pri
         }
         view::restore_snapshot(now);
         dos::bind(&outer);
+        Tilvalg = switches;
+        legg_tilbake_kroker(std::move(aside));
     }
     return means;
 }

@@ -38,13 +38,13 @@ void RoomKeys::restart(pc::Machine& m) {
     m.set_catching_up(catch_up_to_ > 0);
 }
 
-bool RoomKeys::counts(const pc::Machine& m, uint8_t seat) {
-    const view::Waiting w = view::whose_key(m);
+bool RoomKeys::counts(const view::Waiting& w, uint8_t seat) {
     // A read the rule gives to nobody is one no copy could wait at for ever: anyone's.
     return w.who != view::Waiting::Who::player || w.player == seat;
 }
 
-std::optional<pc::Key> RoomKeys::key_for(pc::Machine& m, bool) {
+std::optional<pc::Key> RoomKeys::key_for(pc::Machine& m, const view::Waiting& read_who, bool) {
+    view::Waiting who = read_who;
     session_.pump();
     if (session_.take_rebuild()) throw RoomRebuild{};
     // Refused for good (its reason is said at the end): the copy ends rather than wait for
@@ -52,29 +52,29 @@ std::optional<pc::Key> RoomKeys::key_for(pc::Machine& m, bool) {
     if (!session_.refused().empty()) throw pc::ProgramExit{1};
     // Asked at every read, as on a machine of its own: the computers watch the prices there
     // (which the same read asked again leaves as it was), and type when the read is theirs.
-    if (std::optional<pc::Key> k = computers_.key_for(m, true)) return k;
+    if (std::optional<pc::Key> k = computers_.key_for(m, who, true)) return k;
     if (!entry_.empty()) {
         const pc::Key k = entry_.front();
         entry_.pop_front();
         return k;
     }
     for (int look = 0; look < 2; ++look) {
-        if (std::optional<pc::Key> k = from_log(m)) return k;
+        if (std::optional<pc::Key> k = from_log(m, who)) return k;
         if (look > 0) break;
         // Still short of the log the server announced: nothing goes out until it is played.
         if (catching_up()) break;
         // Played up to the log's end: this client's own key goes out, and may be back at
         // once from a server close by.
         m.set_catching_up(false);
-        send_own(m);
+        send_own(m, who);
         session_.pump();
         if (session_.take_rebuild()) throw RoomRebuild{};
     }
-    show_status(m);
+    show_status(m, who);
     return std::nullopt;
 }
 
-std::optional<pc::Key> RoomKeys::from_log(pc::Machine& m) {
+std::optional<pc::Key> RoomKeys::from_log(pc::Machine& m, view::Waiting& who) {
     const std::vector<RoomEntry>& log = session_.log();
     while (next_ < log.size()) {
         const RoomEntry& e = log[next_++];
@@ -88,7 +88,7 @@ std::optional<pc::Key> RoomKeys::from_log(pc::Machine& m) {
             }
             continue;
         }
-        if (counts(m, e.seat)) {
+        if (counts(who, e.seat)) {
             m.set_catching_up(next_ < catch_up_to_);
             pc::Key k = e.key;
             k.computer = false;
@@ -98,8 +98,8 @@ std::optional<pc::Key> RoomKeys::from_log(pc::Machine& m) {
     return std::nullopt;
 }
 
-void RoomKeys::show_status(pc::Machine& m) {
-    const std::string s = status(m);
+void RoomKeys::show_status(pc::Machine& m, const view::Waiting& who) {
+    const std::string s = status(m, who);
     if (s == shown_status_) return;
     shown_status_ = s;
     m.frontend().show_status(s);
@@ -116,11 +116,10 @@ void RoomKeys::person_typed(const pc::Key& k) {
     typed_.push_back(k);
 }
 
-void RoomKeys::send_own(pc::Machine& m) {
+void RoomKeys::send_own(const pc::Machine& m, const view::Waiting& w) {
     if (std::exchange(hand_over_, false) && session_.is_host()) {
-        const view::Waiting w = view::whose_key(m);
         const net::Lobby& l = session_.lobby();
-        if (w.who == view::Waiting::Who::player && !players::Computers::computers_turn(m) &&
+        if (w.who == view::Waiting::Who::player && !players::Computers::computers_turn(m, w) &&
             static_cast<std::size_t>(w.player) < l.seats.size() && !l.seats[w.player].held)
             session_.send(net::HostCommand{net::HostAction::seat_to_computer,
                                            static_cast<uint8_t>(w.player), 0, 0});
@@ -138,7 +137,6 @@ void RoomKeys::send_own(pc::Machine& m) {
                                                static_cast<uint8_t>(*handed), 0, 0});
             continue;
         }
-        const view::Waiting w = view::whose_key(m);
         int seat = -1;
         if (w.who == view::Waiting::Who::player) {
             if (session_.holds(w.player)) seat = w.player;
@@ -174,7 +172,7 @@ std::string RoomKeys::seat_name(int seat) const {
     return "?";
 }
 
-std::string RoomKeys::status(const pc::Machine& m) const {
+std::string RoomKeys::status(const pc::Machine& m, const view::Waiting& w) const {
     std::string s = "room ";
     s += session_.code().text();
     s += ": ";
@@ -183,13 +181,12 @@ std::string RoomKeys::status(const pc::Machine& m) const {
         if (!session_.lost().empty()) s += " (" + session_.lost() + ")";
         return s;
     }
-    const view::Waiting w = view::whose_key(m);
     if (w.who != view::Waiting::Who::player) {
         s += session_.role() == RoomSession::Role::watcher ? "watching" : "anyone may type";
         return s;
     }
     const std::string name = seat_name(w.player);
-    if (players::Computers::computers_turn(m)) {
+    if (players::Computers::computers_turn(m, w)) {
         s += name + " (computer) is playing";
     } else if (session_.holds(w.player)) {
         s += session_.seats().size() > 1 ? name + "'s turn (yours)" : "your turn";

@@ -1,7 +1,7 @@
-// The keys of a room's game: a source of keys for the virtual PC that types the room's log
-// into this copy, judging each key by who may type now (the same rule on every copy, so
-// every copy drops the same keys), lets the computer players type for their seats, and sends
-// this client's own keys (a person's, or a script's) to the server instead of the game.
+// The keys of a room's game: hands inside the program that type the room's log into this
+// copy, judging each key by who may type now (the same rule on every copy, so every copy
+// drops the same keys), let the computer players type for their seats, and send this
+// client's own keys (a person's, or a script's) to the server instead of the game.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 
 #include "pc/machine.h"
 #include "players/computers.h"
+#include "players/hands.h"
 #include "rooms/session.h"
 #include "view/whose_key.h"
 
@@ -19,7 +20,7 @@ namespace rooms {
 // Thrown out of the game when the copy is to be built again from the seed and the log.
 struct RoomRebuild {};
 
-class RoomKeys : public pc::KeySource {
+class RoomKeys : public players::Hands {
   public:
     // `scripted`: `script` types for this client's seats, each key sent when this copy waits
     // for one of them and has played every key it was sent; else a person's keys are sent as
@@ -31,20 +32,20 @@ class RoomKeys : public pc::KeySource {
     // screen, then the log, caught up without pictures or pauses to where it has got.
     void restart(pc::Machine& m);
 
-    std::optional<pc::Key> key_for(pc::Machine& m, bool free) override;
-    bool holds_keyboard(const pc::Machine&) const override { return true; }
+    std::optional<pc::Key> key_for(pc::Machine& m, const view::Waiting& who, bool free) override;
+    bool holds_keyboard(const pc::Machine&, const view::Waiting&) const override { return true; }
     void person_typed(const pc::Key& k) override;
     bool key_may_come(const pc::Machine&) const override { return true; }
-    // A person's Space while a computer plays hurries this copy's pacing only: the machine
-    // takes it, and it is never sent.
-    int playing_computer(const pc::Machine& m) const override {
-        return players::Computers::computer_at_play(m);
+    // A person's Space while a computer plays hurries this copy's pacing only: the paced
+    // source takes it, and it is never sent.
+    int playing_computer(const pc::Machine& m, const view::Waiting& who) const override {
+        return players::Computers::computer_at_play(m, who);
     }
 
-    // Whether the key read now counts from `seat`.
-    static bool counts(const pc::Machine& m, uint8_t seat);
+    // Whether the key read now, `who` being whose it is, counts from `seat`.
+    static bool counts(const view::Waiting& who, uint8_t seat);
     // The status line for this moment of the game ("Your turn", "Waiting for Ola").
-    std::string status(const pc::Machine& m) const;
+    std::string status(const pc::Machine& m, const view::Waiting& who) const;
     // Log entries played in this copy.
     std::size_t played() const { return next_; }
     bool script_used_up() const { return scripted_ && script_.empty(); }
@@ -54,9 +55,10 @@ class RoomKeys : public pc::KeySource {
     bool catching_up() const { return next_ < catch_up_to_; }
 
   private:
-    std::optional<pc::Key> from_log(pc::Machine& m); // the next entry that counts now
-    void send_own(pc::Machine& m);
-    void show_status(pc::Machine& m);
+    // The next entry that counts now; a seat handed to a computer changes `who`.
+    std::optional<pc::Key> from_log(pc::Machine& m, view::Waiting& who);
+    void send_own(const pc::Machine& m, const view::Waiting& who);
+    void show_status(pc::Machine& m, const view::Waiting& who);
     std::string seat_name(int seat) const;
 
     RoomSession& session_;

@@ -12,11 +12,13 @@
 #include "keep/game_keeper.h"
 #include "keep/state_storage.h"
 #include "pc/dos.h"
+#include "players/game_machine.h"
 #include "rooms/connect.h"
 #include "rooms/entry.h"
 #include "rooms/lobby.h"
 #include "rooms/room_keys.h"
 #include "rooms/seats.h"
+#include "tilvalg.h"
 
 namespace rooms {
 
@@ -103,7 +105,6 @@ int run_room(const RoomRun& r) {
     {
         pc::Machine lobby_machine(fe);
         dos::bind(&lobby_machine);
-        lobby_machine.set_input_comfort(true);
         try {
             if (names.empty() && claims.empty() && room.mode != Room::Mode::watch) {
                 names = ask_names(lobby_machine);
@@ -175,22 +176,15 @@ int run_room(const RoomRun& r) {
         }
         bool rebuild = false;
         {
-            pc::Machine m(fe);
-            m.set_key_source(&keys);
-            // The log's hand-overs reach the game as in a replay of this copy's recording.
-            m.set_event_listener(players::Computers::take_event);
-            m.set_source_pause_ms(r.source_pause_ms);
-            m.set_read_pace_ms(r.read_pace_ms);
-            dos::bind(&m);
-            dos::set_current_dir(r.data_dir);
-            m.set_fixed_seed(session->seed());
-            // Every copy reads keys alike: a room plays with the input comforts on.
-            m.set_input_comfort(true);
-            m.set_computer_levels(true);
-            if (first && r.recording.recording()) {
-                r.recording.write(keys::key_script_header(session->seed(), true, true));
-                m.set_key_listener(keys::key_writer(r.recording));
-            }
+            // The status line is the room's own: no note of the hurry on it. Every copy reads
+            // keys alike: a room plays with the input comforts and the levels on.
+            players::Pace pace = r.pace;
+            pace.note = false;
+            players::GameMachine game_machine(
+                fe, players::GameSetup{keys, pace, r.data_dir, session->seed(),
+                                       Porttilvalg{true, true}, {},
+                                       first ? &r.recording : nullptr});
+            pc::Machine& m = game_machine.machine();
             keys.restart(m);
             throws = 0;
             std::vector<game::Hook> hooks;
@@ -222,7 +216,6 @@ int run_room(const RoomRun& r) {
                 session->finish(over);
                 if (r.at_end) r.at_end(m);
             }
-            dos::bind(nullptr);
         }
         first = false;
         if (!rebuild) break;

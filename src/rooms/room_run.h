@@ -12,6 +12,7 @@
 #include "keys/keyscript.h"
 #include "pc/frontend.h"
 #include "pc/machine.h"
+#include "players/paced_source.h"
 #include "rooms/options.h"
 
 namespace rooms {
@@ -19,9 +20,9 @@ namespace rooms {
 struct RoomRun {
     const Room& room;
     std::optional<std::string> state_dir; // --state-dir; absent: the XDG rule
-    // The computers' pause before each key and their reading pace (pc/reading_pace.h).
-    uint32_t source_pause_ms = 0;
-    uint32_t read_pace_ms = 0;
+    // The computers' pause before each key and their reading pace (the note on the status
+    // line aside: a room's is its own).
+    players::Pace pace;
     pc::Frontend& frontend;
     bool headless = false;
     std::string data_dir;

@@ -344,7 +344,7 @@ TEST_F(BankTest, SaleWaitsForAKeyThenWipesThePanel) {
 }
 
 TEST_F(BankTest, ForAPlayerEscBacksOutOfTheShareDialogs) {
-    m.set_input_comfort(true);
+    Tilvalg.Komfort = true;
     Spillere[0].Aksjer[3] = 10;
     stock3(100.0f, 90.0f, 1000);
     const int32_t cash = Spillere[0].Cash;
@@ -372,7 +372,7 @@ TEST_F(BankTest, ForAPlayerEscBacksOutOfTheShareDialogs) {
         EXPECT_EQ(Aksjer[3].Volum, 1000);
     }
     // Scripts keep the keys' first meaning: Esc is a refused value, read again.
-    m.set_input_comfort(false);
+    Tilvalg.Komfort = false;
     type("<Esc>");
     EXPECT_THROW(kjoepaksje(0), pc::ProgramExit);
 }
@@ -380,7 +380,7 @@ TEST_F(BankTest, ForAPlayerEscBacksOutOfTheShareDialogs) {
 TEST_F(BankTest, ForAPlayerARefusedNumberIsBlankedAsWideAsItsEcho) {
     for (const bool comfort : {true, false}) {
         SCOPED_TRACE(comfort ? "a player" : "a script");
-        m.set_input_comfort(comfort);
+        Tilvalg.Komfort = comfort;
         type("12345<Enter>");
         EXPECT_THROW(kjoepaksje(0), pc::ProgramExit);
         EXPECT_EQ(text_at(73, 5, 5), comfort ? "     " : "   45");

@@ -28,10 +28,8 @@ class Watcher : public pc::Frontend {
     }
     uint64_t now_ms() override { return now_; }
     void stdout_text(const char*, std::size_t) override { ++printed; }
-    void show_status(const std::string&) override { ++statuses; }
 
     int presented = 0;
-    int statuses = 0;
     int printed = 0;
 
   private:
@@ -106,9 +104,10 @@ TEST_F(Drawless, ModesTextAndCursorAreKept) {
     EXPECT_EQ(m.vga.screen(), pc::Screen::text80x25);
 }
 
-// A computer at play typing 'c' three times, then no more.
+// A source typing 'c' three times, then no more.
 class ThreeKeys : public pc::KeySource {
   public:
+    bool look(pc::Machine&) override { return false; }
     std::optional<pc::Key> key_for(pc::Machine&, bool free) override {
         if (!free || left == 0) return std::nullopt;
         --left;
@@ -117,19 +116,15 @@ class ThreeKeys : public pc::KeySource {
         return k;
     }
     bool holds_keyboard(const pc::Machine&) const override { return false; }
-    int playing_computer(const pc::Machine&) const override { return 0; }
     int left = 3;
 };
 
+// (The computers' pauses and notes on such a machine: tests/players/test_paced_source.cpp.)
 TEST_F(Drawless, NoTimePassesAndTheFrontEndIsShownNothing) {
-    ThreeKeys computer;
-    m.set_key_source(&computer);
-    m.set_hurry_note(true);
-    m.set_input_comfort(true);
-    m.set_source_pause_ms(300);
-    m.set_read_pace_ms(50);
-    auto play = [this, &computer] {
-        computer.left = 3;
+    ThreeKeys source;
+    m.set_key_source(&source);
+    auto play = [this, &source] {
+        source.left = 3;
         dos::delay(1000);
         dos::printf("Halvard\n");
         EXPECT_EQ(m.stdout_on_screen(), "Halvard\n"); // the screen's own copy is kept
@@ -142,14 +137,12 @@ TEST_F(Drawless, NoTimePassesAndTheFrontEndIsShownNothing) {
     play();
     EXPECT_EQ(m.millis(), 0u);
     EXPECT_EQ(fe.presented, 0);
-    EXPECT_EQ(fe.statuses, 0);
     EXPECT_EQ(fe.printed, 0);
-    // Drawing again, the same calls take their time, show their frames and the note.
+    // Drawing again, the same calls take their time and show their frames.
     m.set_drawless(false);
     play();
-    EXPECT_GE(m.millis(), 1900u);
+    EXPECT_GE(m.millis(), 1000u);
     EXPECT_GT(fe.presented, 0);
-    EXPECT_GT(fe.statuses, 0);
     EXPECT_GT(fe.printed, 0);
     m.set_key_source(nullptr);
 }

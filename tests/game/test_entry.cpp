@@ -135,7 +135,7 @@ TEST_F(EntryTest, NextNameLineWaitsAtColumn20) {
 }
 
 TEST_F(EntryTest, ForAPlayerEscTakesBackTheNameBeingTyped) {
-    m.set_input_comfort(true);
+    Tilvalg.Komfort = true;
     type("1000000<Enter>-500000<Enter>Danielsenxyz<Esc>Eve<Enter>Bob<Enter><Enter>");
     innspillere();
     EXPECT_EQ(names(), (std::vector<std::string>{"Eve", "Bob"}));
@@ -145,7 +145,7 @@ TEST_F(EntryTest, ForAPlayerEscTakesBackTheNameBeingTyped) {
     EXPECT_EQ(attr_at(30, 11), 0x2E);
 
     // Scripts keep the keys' first meaning: Esc ends the name like Enter.
-    m.set_input_comfort(false);
+    Tilvalg.Komfort = false;
     type("1000000<Enter>-500000<Enter>Dan<Esc>Eve<Enter><Enter>");
     innspillere();
     EXPECT_EQ(names(), (std::vector<std::string>{"Dan", "Eve"}));
@@ -154,7 +154,7 @@ TEST_F(EntryTest, ForAPlayerEscTakesBackTheNameBeingTyped) {
 TEST_F(EntryTest, ForAPlayerARefusedLimitIsBlankedAsWideAsItsEcho) {
     for (const bool comfort : {true, false}) {
         SCOPED_TRACE(comfort ? "a player" : "a script");
-        m.set_input_comfort(comfort);
+        Tilvalg.Komfort = comfort;
         dos::clrscr();
         type("150000099991<Enter>");
         EXPECT_THROW(innspillere(), pc::ProgramExit); // waits in the field again
@@ -224,7 +224,7 @@ TEST_F(EntryTest, WithTheLevelsF2F3AndF4MakeANormalAnEasyAndAHardComputer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m.set_computer_levels(c.levels);
+        Tilvalg.Nivaaer = c.levels;
         dos::clrscr();
         type(std::string("1000000<Enter>-500000<Enter>") + c.keys);
         innspillere();
@@ -235,7 +235,7 @@ TEST_F(EntryTest, WithTheLevelsF2F3AndF4MakeANormalAnEasyAndAHardComputer) {
         EXPECT_EQ(text_at(10, 19, 38), c.levels ? "F3 for an easy one, F4 for a hard one."
                                                 : std::string(38, ' '));
     }
-    m.set_computer_levels(false);
+    Tilvalg.Nivaaer = false;
     for (Spillerslag& k : SpillerSlag)
         k = Spillerslag::person;
 }

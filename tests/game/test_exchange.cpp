@@ -224,7 +224,7 @@ TEST_F(ExchangeTest, CashSaturatesAtTheMoneyBounds) {
 }
 
 TEST_F(ExchangeTest, ForAPlayerEscBacksOut) {
-    m.set_input_comfort(true);
+    Tilvalg.Komfort = true;
     const int32_t cash0 = Spillere[0].Cash;
     const int32_t cash1 = Spillere[1].Cash;
     // Esc in the first field leaves with the panel cleared as after a deal.
@@ -252,7 +252,7 @@ TEST_F(ExchangeTest, ForAPlayerEscBacksOut) {
     EXPECT_EQ(Spillere[1].Cash, cash1);
 
     // Scripts keep the keys' first meaning: Esc is a refused value, read again.
-    m.set_input_comfort(false);
+    Tilvalg.Komfort = false;
     EXPECT_FALSE(run("<Esc>"));
     EXPECT_EQ(dos::wherey(), 4);
 }
@@ -297,7 +297,7 @@ const char* const deal_for_7 = "0<Enter>0<Enter>5000<Enter>1<Enter>7<Enter>0<Ent
 } // namespace
 
 TEST_F(ExchangeRefusalTest, ARefusalNamesWhoSaidNoBeforeTheFormStartsAgain) {
-    m.set_input_comfort(true);
+    Tilvalg.Komfort = true;
     run(std::string(deal_for_7) + "n");
     EXPECT_EQ(fe.row19, std::vector<std::string>{"Droid says no."});
     // Then the form, empty, as after any refusal.

@@ -163,7 +163,7 @@ TEST_F(HistoryTest, HAtTheMenuOpensThePageWithTheComfortsOnly) {
     menu_byte(); // without the comforts, H is passed over as ever
     EXPECT_EQ(text_at(37, 2, 7), "       ");
 
-    m.set_input_comfort(true);
+    Tilvalg.Komfort = true;
     // A message's wait took the first byte of Up; its second, 'H', reads no key of its own.
     type("<Up>X");
     EXPECT_EQ(dos::getch(), 0);

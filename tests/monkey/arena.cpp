@@ -19,7 +19,10 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "players/computers.h"
+#include "players/hands.h"
+#include "players/paced_source.h"
 #include "players/strategy.h"
+#include "tilvalg.h"
 #include "view/screen_text.h"
 #include "view/snapshot.h"
 
@@ -76,7 +79,7 @@ pc::Key greedy_key(int p) {
     return keys::function_key(1);
 }
 
-class ArenaHands : public pc::KeySource {
+class ArenaHands : public players::Hands {
   public:
     ArenaHands(const std::vector<Kind>& seats, uint64_t seed)
         : seats_(seats), think_s_(seats.size(), 0.0), monkey_(seed) {
@@ -116,13 +119,13 @@ class ArenaHands : public pc::KeySource {
         if (seats.size() < 6) opening_.push_back({keys::enter_key, levels});
     }
 
-    std::optional<pc::Key> key_for(pc::Machine& m, bool free) override {
+    std::optional<pc::Key> key_for(pc::Machine& m, const view::Waiting& who, bool free) override {
         using Clock = std::chrono::steady_clock;
-        const int thinker = players::Computers::computer_at_play(m);
+        const int thinker = players::Computers::computer_at_play(m, who);
         const bool hard = thinker >= 0 && SpillerSlag[thinker] == Spillerslag::sterk;
         const Seen before = hard ? seen(m) : Seen{};
         const auto start = Clock::now();
-        std::optional<pc::Key> k = computers_.key_for(m, free);
+        std::optional<pc::Key> k = computers_.key_for(m, who, free);
         // A hard computer plays futures out on a machine of its own: the game, this machine
         // and the game's hooks are as they were.
         if (hard && !(seen(m) == before) && untouched_fault.empty())
@@ -131,11 +134,11 @@ class ArenaHands : public pc::KeySource {
             think_s_[static_cast<std::size_t>(thinker)] +=
                 std::chrono::duration<double>(Clock::now() - start).count();
         if (k) return k;
-        if (!free || computers_.holds_keyboard(m)) return std::nullopt;
+        if (!free || computers_.holds_keyboard(m, who)) return std::nullopt;
         if (!opening_.empty()) {
             const auto [key, levels] = opening_.front();
             opening_.pop_front();
-            if (levels) m.set_computer_levels(*levels);
+            if (levels) Tilvalg.Nivaaer = *levels;
             return key;
         }
         const int p = SpillerNr;
@@ -146,8 +149,8 @@ class ArenaHands : public pc::KeySource {
         if (kind == Kind::greedy) return greedy_key(p);
         return keys::function_key(1);
     }
-    bool holds_keyboard(const pc::Machine& m) const override {
-        return computers_.holds_keyboard(m);
+    bool holds_keyboard(const pc::Machine& m, const view::Waiting& who) const override {
+        return computers_.holds_keyboard(m, who);
     }
     const std::vector<double>& think_s() const { return think_s_; }
 
@@ -231,7 +234,7 @@ void after_throw() {
     } else {
         opened = true;
         // A classic computer on the last of six lines left the levels off.
-        arena_machine->set_computer_levels(levels_for(*seated));
+        Tilvalg.Nivaaer = levels_for(*seated);
         running->start = StartSpiller;
         running->faults = check_entry();
         if (!running->faults.empty()) throw Fault{};
@@ -312,8 +315,9 @@ ArenaGame play_arena_game(const std::vector<Kind>& seats, uint64_t seed,
     {
         pc::Machine m(fe);
         arena_machine = &m;
-        m.set_key_source(&hands);
-        m.set_computer_levels(levels_for(seats));
+        players::PacedSource keys(hands);
+        m.set_key_source(&keys);
+        Tilvalg.Nivaaer = levels_for(seats);
         dos::bind(&m);
         dos::set_current_dir(data_dir);
         m.set_fixed_seed(static_cast<uint32_t>(seed));

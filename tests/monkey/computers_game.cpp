@@ -14,6 +14,8 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "players/computers.h"
+#include "players/hands.h"
+#include "players/paced_source.h"
 #include "view/dumps.h"
 
 namespace monkey {
@@ -44,7 +46,7 @@ uint64_t fingerprint(const pc::Vga& vga) {
     return h;
 }
 
-class Seats : public pc::KeySource {
+class Seats : public players::Hands {
   public:
     Seats(int players, ComputersGame& game, bool fingerprints)
         : game_(game), fingerprints_(fingerprints) {
@@ -55,20 +57,20 @@ class Seats : public pc::KeySource {
         if (players < 6) opening_.push_back(keys::enter_key);
     }
 
-    std::optional<pc::Key> key_for(pc::Machine& m, bool free) override {
-        if (std::optional<pc::Key> k = computers_.key_for(m, free)) {
+    std::optional<pc::Key> key_for(pc::Machine& m, const view::Waiting& who, bool free) override {
+        if (std::optional<pc::Key> k = computers_.key_for(m, who, free)) {
             ++game_.keys;
             if (fingerprints_) game_.screens.push_back(fingerprint(m.vga));
             return k;
         }
-        if (!free || computers_.holds_keyboard(m)) return std::nullopt;
+        if (!free || computers_.holds_keyboard(m, who)) return std::nullopt;
         if (opening_.empty()) return f1;
         const pc::Key k = opening_.front();
         opening_.pop_front();
         return k;
     }
-    bool holds_keyboard(const pc::Machine& m) const override {
-        return computers_.holds_keyboard(m);
+    bool holds_keyboard(const pc::Machine& m, const view::Waiting& who) const override {
+        return computers_.holds_keyboard(m, who);
     }
 
   private:
@@ -105,7 +107,8 @@ ComputersGame play_computers_game(const ComputersGameSetup& setup, const std::st
     runde_kroker = {after_throw};
     {
         pc::Machine m(fe);
-        m.set_key_source(&seats);
+        players::PacedSource keys(seats);
+        m.set_key_source(&keys);
         m.set_drawless(setup.drawless);
         dos::bind(&m);
         dos::set_current_dir(data_dir);

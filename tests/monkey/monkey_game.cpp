@@ -22,6 +22,8 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "players/computers.h"
+#include "players/hands.h"
+#include "players/paced_source.h"
 #include "view/dumps.h"
 #include "view/screen_text.h"
 
@@ -64,14 +66,14 @@ struct Current {
 // The monkey's hands on the machine's seam for keys: the computer players type their own
 // keys, the monkey every key a person is waited for. Keys it presses during a pause or a
 // poll come through the front end as typed ahead.
-class MonkeyHands : public pc::KeySource {
+class MonkeyHands : public players::Hands {
   public:
     MonkeyHands(KeyMonkey& hands, const GameLimits& limits, uint64_t seed)
         : hands_(hands), limits_(limits), choice_(seed ^ 0x5EA7ull) {}
 
-    std::optional<pc::Key> key_for(pc::Machine& m, bool free) override {
-        std::optional<pc::Key> k = computers_.key_for(m, free);
-        if (!k && free && !computers_.holds_keyboard(m)) {
+    std::optional<pc::Key> key_for(pc::Machine& m, const view::Waiting& who, bool free) override {
+        std::optional<pc::Key> k = computers_.key_for(m, who, free);
+        if (!k && free && !computers_.holds_keyboard(m, who)) {
             // Stopped at a person's key, the game's script replays it up to the same point.
             if (keys_ >= limits_.max_keys) throw pc::ProgramExit{3};
             if (name_line_start(m) && choice_.chance(limits_.computer_per_mille))
@@ -85,8 +87,8 @@ class MonkeyHands : public pc::KeySource {
         }
         return k;
     }
-    bool holds_keyboard(const pc::Machine& m) const override {
-        return computers_.holds_keyboard(m);
+    bool holds_keyboard(const pc::Machine& m, const view::Waiting& who) const override {
+        return computers_.holds_keyboard(m, who);
     }
     void typed_ahead() { ++keys_; }
     // The computers of a new process: they know only what the kept game tells them.
@@ -220,7 +222,8 @@ GameResult play_game(uint64_t seed, const std::string& data_dir, const GameLimit
         bool killed = false;
         {
             pc::Machine m(fe);
-            m.set_key_source(&typing);
+            players::PacedSource keys(typing);
+            m.set_key_source(&keys);
             dos::bind(&m);
             dos::set_current_dir(data_dir);
             m.set_fixed_seed(game_seed);
@@ -286,7 +289,8 @@ std::string replay_state(const std::string& script, const std::string& data_dir,
     std::string state;
     {
         pc::Machine m(fe);
-        m.set_key_source(&computers);
+        players::PacedSource paced(computers);
+        m.set_key_source(&paced);
         dos::bind(&m);
         dos::set_current_dir(data_dir);
         m.set_fixed_seed(keys.seed.value_or(0));

@@ -220,6 +220,27 @@ TEST_F(Machine, WordSkipsBlankLinesAndDropsTheRestOfTheLine) {
     EXPECT_STREQ(w, "Ola");
 }
 
+TEST_F(Machine, EscEndsAWordAtOnceOnlyWhereItBacksOut) {
+    struct Case {
+        const char* keys;
+        bool esc_backs_out;
+        const char* word;
+        bool escaped; // the last line read
+    } cases[] = {
+        {"Ka<Esc>Ola<Enter>", true, "", true},
+        {"Ka<Esc>Ola<Enter>", false, "Ka", true}, // a line like any other
+        {"<Esc>Ola<Enter>", false, "Ola", false}, // a blank one, skipped
+        {"Kari<Enter>", true, "Kari", false},
+    };
+    for (const Case& c : cases) {
+        type(c.keys);
+        char w[20];
+        dos::read_word(w, sizeof w, c.esc_backs_out);
+        EXPECT_STREQ(w, c.word) << c.keys;
+        EXPECT_EQ(dos::last_line_escaped(), c.escaped) << c.keys;
+    }
+}
+
 TEST_F(Machine, RecordingWritesKeysAsReadWithTypedAheadMarks) {
     std::FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
@@ -254,6 +275,7 @@ class TestSource : public pc::KeySource {
         keys.erase(keys.begin());
         return k;
     }
+    bool look(pc::Machine&) override { return holds; }
     bool holds_keyboard(const pc::Machine&) const override { return holds; }
     bool holds = true;
     std::string keys;
@@ -268,11 +290,8 @@ TEST_F(Machine, AKeySourceTypesBeforeTheScriptAndItsKeysAreNotRecorded) {
     TestSource cpu;
     cpu.keys = "ab";
     m.set_key_source(&cpu);
-    m.set_source_pause_ms(300);
     type("x<ahead>y");
-    const uint64_t t0 = m.millis();
     EXPECT_EQ(dos::getch(), 'a');
-    EXPECT_EQ(m.millis() - t0, 300u); // a pause before the computer's key
     // A person's key while the computer holds the keyboard is not given to it.
     m.type_key(pc::Key{'p', 0});
     EXPECT_TRUE(m.keyboard.empty());
@@ -336,6 +355,85 @@ TEST_F(Machine, EventsInTheKeysAreHeardWhereReadsMeetThemAndNeverRead) {
     EXPECT_EQ(dos::getch(), 'z');
     EXPECT_EQ(heard, "x<7>!y<9>!z");
     EXPECT_EQ(m.keys_read(), 3u);
+    m.set_key_source(nullptr);
+}
+
+// A source that holds no keyboard but takes the keys it is given to take before the
+// keyboard does, hears every key read, and may cut the machine's delays short.
+class Watcher : public pc::KeySource {
+  public:
+    bool look(pc::Machine&) override {
+        ++looks;
+        return false;
+    }
+    std::optional<pc::Key> key_for(pc::Machine& m, bool) override {
+        reading = m.in_read();
+        return std::nullopt;
+    }
+    bool holds_keyboard(const pc::Machine&) const override { return false; }
+    bool takes_key(pc::Machine&, const pc::Key& k) override {
+        offered += static_cast<char>(k.ascii);
+        return k.ascii == take;
+    }
+    void delivered(pc::Machine&, const pc::Key& k) override {
+        read += static_cast<char>(k.ascii);
+    }
+    bool cuts_delays(pc::Machine&) override { return cut; }
+    char take = '!';
+    bool cut = false;
+    int looks = 0;
+    bool reading = false;
+    std::string offered, read;
+};
+
+TEST_F(Machine, ASourceTakesKeysBeforeTheKeyboardHearsEveryKeyAndCutsDelays) {
+    Watcher w;
+    m.set_key_source(&w);
+    // Keys typed ahead are offered from the buffer's front as a read looks, up to the first
+    // one the source leaves; keys typed as the program waited are never offered.
+    type("a<ahead>!<ahead>!<ahead>b<ahead>!c");
+    EXPECT_EQ(dos::getch(), 'a');
+    EXPECT_TRUE(w.reading);
+    EXPECT_FALSE(m.in_read()) << "the read is over";
+    EXPECT_EQ(dos::getch(), 'b');
+    EXPECT_EQ(w.offered, "!!b");
+    w.take = 0;
+    EXPECT_EQ(dos::getch(), '!');
+    EXPECT_EQ(dos::getch(), 'c');
+    EXPECT_EQ(w.read, "ab!c");
+    EXPECT_EQ(w.looks, 4);
+    // A front end's key is offered first, whenever it comes.
+    w.take = 'p';
+    m.type_key(pc::Key{'p', 0});
+    m.type_key(pc::Key{'q', 0});
+    EXPECT_EQ(w.offered, "!!b!pq");
+    EXPECT_EQ(dos::getch(), 'q');
+    // Delays.
+    const uint64_t t0 = m.millis();
+    dos::delay(1000);
+    EXPECT_EQ(m.millis() - t0, 1000u);
+    w.cut = true;
+    dos::delay(1000);
+    EXPECT_EQ(m.millis() - t0, 1000u) << "a delay cut short takes no time";
+    m.set_key_source(nullptr);
+}
+
+TEST_F(Machine, ALookAskedJustBeforeAReadIsTheReads) {
+    Watcher w;
+    m.set_key_source(&w);
+    type("a<F1>b");
+    EXPECT_FALSE(m.keyboard_held_by_source());
+    EXPECT_TRUE(m.in_read());
+    EXPECT_EQ(dos::getch(), 'a');
+    EXPECT_EQ(w.looks, 1) << "the read went by the look taken before it";
+    EXPECT_EQ(dos::getch(), 0);
+    // The second byte of an extended key is no read: a look taken before it is dropped.
+    EXPECT_FALSE(m.keyboard_held_by_source());
+    EXPECT_EQ(dos::getch(), keys::scan::f1);
+    EXPECT_FALSE(m.in_read());
+    EXPECT_EQ(w.looks, 3);
+    EXPECT_EQ(dos::getch(), 'b');
+    EXPECT_EQ(w.looks, 4);
     m.set_key_source(nullptr);
 }
 

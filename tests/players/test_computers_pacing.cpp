@@ -14,21 +14,25 @@
 #include "brakvik.h"
 #include "keys/keyscript.h"
 #include "machine_fixture.h"
-#include "pc/reading_pace.h"
 #include "players/computers.h"
+#include "players/hands.h"
+#include "players/paced_source.h"
+#include "players/reading_pace.h"
 #include "view/dumps.h"
+#include "tilvalg.h"
+#include "view/whose_key.h"
 
 namespace {
 
 // The computers, and the virtual time between two reads a person is to type (a stretch: the
 // computers' turns and the person's own throw), with the computers' keys in each.
-class Clocked : public pc::KeySource {
+class Clocked : public players::Hands {
   public:
-    std::optional<pc::Key> key_for(pc::Machine& m, bool free) override {
-        std::optional<pc::Key> k = computers_.key_for(m, free);
+    std::optional<pc::Key> key_for(pc::Machine& m, const view::Waiting& who, bool free) override {
+        std::optional<pc::Key> k = computers_.key_for(m, who, free);
         if (k && free) {
             ++computer_keys_;
-        } else if (players::Computers::computer_at_play(m) < 0) {
+        } else if (players::Computers::computer_at_play(m, who) < 0) {
             const uint64_t now = m.frontend().now_ms();
             stretch_ms.push_back(now - last_ms_);
             computer_keys.push_back(computer_keys_);
@@ -37,11 +41,11 @@ class Clocked : public pc::KeySource {
         }
         return k;
     }
-    bool holds_keyboard(const pc::Machine& m) const override {
-        return computers_.holds_keyboard(m);
+    bool holds_keyboard(const pc::Machine& m, const view::Waiting& who) const override {
+        return computers_.holds_keyboard(m, who);
     }
-    int playing_computer(const pc::Machine& m) const override {
-        return computers_.playing_computer(m);
+    int playing_computer(const pc::Machine& m, const view::Waiting& who) const override {
+        return computers_.playing_computer(m, who);
     }
 
     std::vector<uint64_t> stretch_ms;
@@ -58,11 +62,12 @@ class Clocked : public pc::KeySource {
 class Person : public QuietHeadless {
   public:
     void wait(pc::Machine& m, int timeout_ms) override {
-        if (timeout_ms > 0 && !keys.empty() && players::Computers::computer_at_play(m) >= 0) {
+        if (timeout_ms > 0 && !keys.empty() &&
+            players::Computers::computer_at_play(m, view::whose_key(m)) >= 0) {
             for (pc::Key k : keys)
                 m.type_key(k);
             keys.clear();
-            hurried_at_once = m.hurried();
+            hurried_at_once = paced && paced->hurried();
         }
         QuietHeadless::wait(m, timeout_ms);
     }
@@ -72,6 +77,7 @@ class Person : public QuietHeadless {
     std::vector<pc::Key> keys;
     std::vector<std::string> notes; // the status lines shown, repeats left out
     bool hurried_at_once = false;
+    const players::PacedSource* paced = nullptr;
 };
 
 struct Played {
@@ -109,12 +115,12 @@ Played play(const std::string& keys, uint32_t read_ms, std::vector<pc::Key> live
     dos::bind(&m);
     dos::set_current_dir(BRAKVIK_BUILD_DIR);
     m.set_fixed_seed(script.seed.value_or(0));
-    m.set_input_comfort(script.input_comfort);
+    Tilvalg.Komfort = script.input_comfort;
     m.set_script(std::move(script.keys));
-    m.set_read_pace_ms(read_ms);
-    m.set_hurry_note(true);
     Clocked source;
-    m.set_key_source(&source);
+    players::PacedSource paced(source, players::Pace{0, read_ms, true});
+    fe.paced = &paced;
+    m.set_key_source(&paced);
     Played p;
     try {
         brakvik();
@@ -130,6 +136,7 @@ Played play(const std::string& keys, uint32_t read_ms, std::vector<pc::Key> live
     m.set_key_source(nullptr);
     frigjoer_blokker();
     nullstill_spill();
+    Tilvalg = {};
     dos::bind(nullptr);
     dos::set_current_dir(".");
     return p;
@@ -181,7 +188,7 @@ TEST(ComputersPacing, ReadingPausesLengthenTheComputersTurnsOnly) {
         // computers' turns reads for no longer than its allowance.
         const uint64_t added = paced.stretch_ms[i] - plain.stretch_ms[i];
         EXPECT_GE(added, read_ms) << "stretch " << i;
-        EXPECT_LE(added, uint64_t{2} * pc::reading_allowance_ms(read_ms)) << "stretch " << i;
+        EXPECT_LE(added, uint64_t{2} * players::reading_allowance_ms(read_ms)) << "stretch " << i;
     }
     EXPECT_GE(turns, 3);
 }

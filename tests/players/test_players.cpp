@@ -11,6 +11,7 @@
 #include "bank_fixture.h"
 #include "marked.h"
 #include "players/computers.h"
+#include "players/paced_source.h"
 #include "players/price_watch.h"
 #include "players/strategy.h"
 
@@ -169,7 +170,8 @@ TEST_F(Strategy, SharesFollowTheWalkSeen) {
 TEST_F(Strategy, AComputerInTheExchangeFormLeavesItByADealOfNothing) {
     // It never asks for the form; should it ever stand in it, it gets out by itself.
     players::Computers cpu;
-    m.set_key_source(&cpu);
+    players::PacedSource keys(cpu);
+    m.set_key_source(&keys);
     SpillerSlag[0] = Spillerslag::maskin;
     SpillerNr = 0;
     Spillere[0].Cash = 1234;

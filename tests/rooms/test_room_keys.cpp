@@ -12,6 +12,7 @@
 #include "brakvik.h"
 #include "keys/keyscript.h"
 #include "machine_fixture.h"
+#include "players/paced_source.h"
 #include "rooms/entry.h"
 #include "rooms/room_keys.h"
 #include "rooms/session.h"
@@ -122,10 +123,11 @@ class RoomKeysTest : public MachineTest {
         players::Computers computers;
         const bool scripted = !keys.keys.empty();
         rooms::RoomKeys source(session, computers, std::move(keys.keys), scripted);
+        players::PacedSource paced(source);
         dos::set_current_dir(BRAKVIK_BUILD_DIR);
         m.set_fixed_seed(session.seed());
-        m.set_input_comfort(true);
-        m.set_key_source(&source);
+        Tilvalg.Komfort = true;
+        m.set_key_source(&paced);
         m.set_event_listener(players::Computers::take_event);
         source.restart(m);
         status = -1;

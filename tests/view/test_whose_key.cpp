@@ -18,6 +18,8 @@
 #include "keep/game_keeper.h"
 #include "machine_fixture.h"
 #include "players/computers.h"
+#include "players/hands.h"
+#include "players/paced_source.h"
 #include "view/whose_key.h"
 
 namespace {
@@ -42,20 +44,20 @@ Waiting player(int p) {
     return {Who::player, p};
 }
 
-// Notes whose key each wait is (it is asked at every read of a key); lets the computer
+// Notes whose key each wait is (as each read of a key is told it); lets the computer
 // players type when there are any.
-class Watch : public pc::KeySource {
+class Watch : public players::Hands {
   public:
     explicit Watch(players::Computers* computers) : computers_(computers) {}
-    std::optional<pc::Key> key_for(pc::Machine& m, bool free) override {
-        waits.push_back(view::whose_key(m));
+    std::optional<pc::Key> key_for(pc::Machine& m, const Waiting& who, bool free) override {
+        waits.push_back(who);
         questions.push_back(view::exchange_question(m));
-        std::optional<pc::Key> k = computers_ ? computers_->key_for(m, free) : std::nullopt;
+        std::optional<pc::Key> k = computers_ ? computers_->key_for(m, who, free) : std::nullopt;
         if (k) typed_by_computer.push_back(waits.size() - 1);
         return k;
     }
-    bool holds_keyboard(const pc::Machine& m) const override {
-        return computers_ && computers_->holds_keyboard(m);
+    bool holds_keyboard(const pc::Machine& m, const Waiting& who) const override {
+        return computers_ && computers_->holds_keyboard(m, who);
     }
     std::vector<Waiting> waits;
     std::vector<bool> questions; // the exchange's question at that wait
@@ -97,7 +99,8 @@ class WhoseKey : public MachineTestOn<Frames> {
         dos::set_current_dir(BRAKVIK_BUILD_DIR);
         m.set_fixed_seed(game_seed);
         type(keys);
-        m.set_key_source(&watch);
+        players::PacedSource paced(watch);
+        m.set_key_source(&paced);
         if (keeper) keeper->install(m);
         int status = -1;
         try {
@@ -211,7 +214,7 @@ struct TextWait {
 };
 
 TEST_F(WhoseKey, TheQuitQuestionOfTheComfortsIsTheCurrentPlayers) {
-    m.set_input_comfort(true);
+    Tilvalg.Komfort = true;
     const TextWait cases[] = {
         {"the question", at_menu + "<F10><F10>", "Quit the game (Y/N)?", player(0)},
         {"the menu after N", at_menu + "<F10><F10>N", "F1 Next", player(0)},
@@ -289,13 +292,13 @@ TEST_F(WhoseKey, ComputersTypeAtTheWaitsTheRuleGivesThemAndOnlyThere) {
         const std::string keys((std::istreambuf_iterator<char>(file)),
                                std::istreambuf_iterator<char>());
         ASSERT_FALSE(keys.empty());
-        m.set_computer_levels(g.levels);
-        m.set_input_comfort(g.levels);
+        Tilvalg.Nivaaer = g.levels;
+        Tilvalg.Komfort = g.levels;
         players::Computers computers;
         Watch watch(&computers);
         EXPECT_EQ(play(keys, watch, nullptr, g.seed), 3);
-        m.set_computer_levels(false);
-        m.set_input_comfort(false);
+        Tilvalg.Nivaaer = false;
+        Tilvalg.Komfort = false;
         ASSERT_FALSE(watch.typed_by_computer.empty());
         std::size_t next = 0, questions = 0;
         for (std::size_t i = 0; i < watch.waits.size(); ++i) {

@@ -1,11 +1,11 @@
 // Reading pace: the pause's arithmetic, and the screen's rows compared from key to key.
-#include "pc/reading_pace.h"
+#include "players/reading_pace.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-namespace pc {
+namespace players {
 
 namespace {
 
@@ -26,15 +26,15 @@ uint32_t reading_allowance_ms(uint32_t base_ms) {
     return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{base_ms} * 6, UINT32_MAX));
 }
 
-void ScreenRows::read(const Vga& vga, std::vector<uint8_t>& out, int& rows) {
+void ScreenRows::read(const pc::Vga& vga, std::vector<uint8_t>& out, int& rows) {
     if (vga.is_text()) {
         rows = vga.text_rows();
-        const std::size_t n = static_cast<std::size_t>(rows) * Vga::text_cols * 2;
+        const std::size_t n = static_cast<std::size_t>(rows) * pc::Vga::text_cols * 2;
         out.resize(n);
         for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < Vga::text_cols; ++c) {
-                const Cell cell = vga.cell(c, r);
-                const std::size_t at = (static_cast<std::size_t>(r) * Vga::text_cols + c) * 2;
+            for (int c = 0; c < pc::Vga::text_cols; ++c) {
+                const pc::Cell cell = vga.cell(c, r);
+                const std::size_t at = (static_cast<std::size_t>(r) * pc::Vga::text_cols + c) * 2;
                 out[at] = cell.ch;
                 out[at + 1] = cell.attr;
             }
@@ -47,7 +47,7 @@ void ScreenRows::read(const Vga& vga, std::vector<uint8_t>& out, int& rows) {
         vga.shown_row(y, out.data() + static_cast<std::size_t>(y) * w);
 }
 
-int ScreenRows::changed_rows(const Vga& vga) const {
+int ScreenRows::changed_rows(const pc::Vga& vga) const {
     std::vector<uint8_t> now;
     int rows = 0;
     read(vga, now, rows);
@@ -63,9 +63,9 @@ int ScreenRows::changed_rows(const Vga& vga) const {
     return changed;
 }
 
-void ScreenRows::take(const Vga& vga) {
+void ScreenRows::take(const pc::Vga& vga) {
     read(vga, shown_, rows_);
     text_ = vga.is_text();
 }
 
-} // namespace pc
+} // namespace players

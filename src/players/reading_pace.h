@@ -6,7 +6,7 @@
 
 #include "pc/vga.h"
 
-namespace pc {
+namespace players {
 
 // The reading pace's base in a window or a terminal (--cpu-read); none headless unless asked.
 constexpr uint32_t default_cpu_read_ms = 600;
@@ -26,15 +26,15 @@ class ScreenRows {
   public:
     // Rows of `vga` that differ from the last take (every row when the mode or the number
     // of rows changed, or nothing was taken yet).
-    int changed_rows(const Vga& vga) const;
-    void take(const Vga& vga);
+    int changed_rows(const pc::Vga& vga) const;
+    void take(const pc::Vga& vga);
 
   private:
-    static void read(const Vga& vga, std::vector<uint8_t>& out, int& rows);
+    static void read(const pc::Vga& vga, std::vector<uint8_t>& out, int& rows);
 
     std::vector<uint8_t> shown_;
     int rows_ = 0;
     bool text_ = false;
 };
 
-} // namespace pc
+} // namespace players

@@ -3,7 +3,7 @@
 
 #include "frontends/headless/headless_frontend.h"
 #include "pc/machine.h"
-#include "pc/reading_pace.h"
+#include "players/reading_pace.h"
 
 namespace {
 
@@ -27,22 +27,22 @@ TEST(ReadingPace, PauseForChangedRows) {
         {UINT32_MAX, 50, UINT32_MAX}, // no base wraps round
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(pc::reading_pause_ms(c.base_ms, c.rows), c.pause_ms)
+        EXPECT_EQ(players::reading_pause_ms(c.base_ms, c.rows), c.pause_ms)
             << c.base_ms << " ms, " << c.rows << " rows";
     }
 }
 
 TEST(ReadingPace, AllowanceOfATurn) {
-    EXPECT_EQ(pc::reading_allowance_ms(0), 0u);
-    EXPECT_EQ(pc::reading_allowance_ms(600), 3600u);
-    EXPECT_EQ(pc::reading_allowance_ms(UINT32_MAX), UINT32_MAX);
+    EXPECT_EQ(players::reading_allowance_ms(0), 0u);
+    EXPECT_EQ(players::reading_allowance_ms(600), 3600u);
+    EXPECT_EQ(players::reading_allowance_ms(UINT32_MAX), UINT32_MAX);
 }
 
 class ScreenRowsTest : public ::testing::Test {
   protected:
     frontends::HeadlessFrontend fe{false};
     pc::Machine m{fe};
-    pc::ScreenRows rows;
+    players::ScreenRows rows;
 };
 
 TEST_F(ScreenRowsTest, TextRowsThatChanged) {
