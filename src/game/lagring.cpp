@@ -98,21 +98,6 @@ void les(files::ByteReader& l, aksjer& a) {
     a.Nr = l.i16();
 }
 
-// The whole loadable state, staged so that a refused file leaves the game untouched.
-struct Innhold {
-    int16_t AntSpillere;
-    spiller Spillere[6];
-    gate GateInfo[41];
-    aksjer Aksjer[10];
-    int32_t OGrense;
-    int32_t NGrense;
-    int16_t SpillerNr;
-    int16_t NySpiller;
-    int16_t Konk[6];
-    int32_t Resultater[6][320];
-    int16_t RundeNr;
-};
-
 bool mellom(long v, long lav, long hoy) {
     return v >= lav && v <= hoy;
 }
@@ -145,7 +130,7 @@ bool gyldig(const aksjer& a) {
 
 // Decodes blocks 1 to `blokker` into `inn`; false when a value is out of range or the bytes
 // end first.
-bool dekod(std::span<const uint8_t> bytes, int blokker, Innhold& inn) {
+bool dekod(std::span<const uint8_t> bytes, int blokker, LagretSpill& inn) {
     files::ByteReader l(bytes);
     for (int b = 1; b <= blokker; ++b) {
         switch (b) {
@@ -205,7 +190,7 @@ bool dekod(std::span<const uint8_t> bytes, int blokker, Innhold& inn) {
     return l.ok();
 }
 
-void ta_i_bruk(const Innhold& inn, int blokker) {
+void ta_i_bruk(const LagretSpill& inn, int blokker) {
     for (int b = 1; b <= blokker; ++b) {
         switch (b) {
         case 1:
@@ -311,24 +296,24 @@ bool load_saved_game(std::span<const uint8_t> bytes) {
     const std::size_t hele = blokker == 0 ? 0 : BlokkSlutt[blokker - 1];
     if (n != hele) return false; // the file ends inside a block
 
-    // Staged off the heap (the history alone is 7.5 KiB); only the blocks read are copied.
-    auto inn = std::make_unique<Innhold>();
+    // Staged, so that a refused file leaves the game untouched; off the heap (the history
+    // alone is 7.5 KiB); only the blocks read are copied.
+    auto inn = std::make_unique<LagretSpill>();
     if (!dekod(bytes.first(n), blokker, *inn)) return false;
     ta_i_bruk(*inn, blokker);
     return true;
 }
 
-bool check_saved_game(std::span<const uint8_t> bytes, SavedGameSummary& summary) {
-    if (bytes.size() != FilStoerrelse) return false;
-    auto inn = std::make_unique<Innhold>();
-    if (!dekod(bytes, 12, *inn)) return false;
-    summary.players = inn->AntSpillere;
-    summary.turn = inn->SpillerNr;
-    summary.new_turn = inn->NySpiller;
+bool check_saved_game(std::span<const uint8_t> bytes, LagretSpill& spill,
+                      SavedGameSummary& summary) {
+    if (bytes.size() != FilStoerrelse || !dekod(bytes, 12, spill)) return false;
+    summary.players = spill.AntSpillere;
+    summary.turn = spill.SpillerNr;
+    summary.new_turn = spill.NySpiller;
     for (int p = 0; p < 6; ++p) {
-        summary.out[p] = inn->Konk[p];
-        summary.square[p] = inn->Spillere[p].NPos;
-        std::memcpy(summary.names[p], inn->Spillere[p].Navn, sizeof summary.names[p]);
+        summary.out[p] = spill.Konk[p];
+        summary.square[p] = spill.Spillere[p].NPos;
+        std::memcpy(summary.names[p], spill.Spillere[p].Navn, sizeof summary.names[p]);
     }
     return true;
 }

@@ -93,7 +93,4 @@ std::string read_continue_file(std::span<const uint8_t> bytes, bool port_require
 // Puts a checked file into the game state and the machine; where the game goes on.
 Start apply_continue_file(const ContinueFile& f, pc::Machine& m);
 
-// CRC-32 as zlib computes it.
-uint32_t crc32_of(std::span<const uint8_t> bytes);
-
 } // namespace keep

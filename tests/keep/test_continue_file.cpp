@@ -103,19 +103,6 @@ TEST_F(ContinueFileTest, GoesOnWithEverythingItKept) {
               (std::vector<int>{3, 2, 3, 4, 17, 1, 8, 3}));
 }
 
-TEST(ContinueFileCrc, IsZlibsCrc32) {
-    for (const std::string& text :
-         {std::string(), std::string("123456789"), std::string(1000, '\xA5')}) {
-        const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-        EXPECT_EQ(keep::crc32_of({p, text.size()}),
-                  crc32(crc32(0L, Z_NULL, 0), p, static_cast<uInt>(text.size())))
-            << text.size();
-    }
-    const std::string check = "123456789";
-    EXPECT_EQ(keep::crc32_of({reinterpret_cast<const uint8_t*>(check.data()), check.size()}),
-              0xCBF43926u);
-}
-
 TEST_F(ContinueFileTest, TheTwelveBlocksAloneGoOnAtTheTopOfAPass) {
     const Bytes file = good();
     const Bytes blocks(file.begin(), file.begin() + saved_game_size);
