@@ -103,18 +103,9 @@ PortBlock port_block_now(const pc::Machine& m, Resume where, int64_t now) {
     PortBlock b;
     b.where = where;
     b.rng = m.rng.state();
-    b.players_in = SpillereMed;
-    b.start_player = StartSpiller;
-    b.die1 = T1;
-    b.die2 = T2;
-    b.square = GateNr;
-    b.handled = Allerede;
-    b.key = Valg;
-    b.sub_key = UnderValg;
+    b.turn = rundetilstand();
     b.keys_read = m.keys_read();
     b.saved_at = now;
-    for (int p = 0; p < 6; ++p)
-        b.kind[p] = static_cast<uint8_t>(SpillerSlag[p]);
     return b;
 }
 
@@ -125,10 +116,12 @@ std::vector<uint8_t> continue_file_bytes(const PortBlock& b) {
     w.bytes(signature, sizeof signature);
     w.u16(continue_file_version);
     w.u8(static_cast<uint8_t>(b.where));
-    w.bytes(b.kind, sizeof b.kind);
+    const Rundetilstand& t = b.turn;
+    for (Spillerslag k : t.SpillerSlag)
+        w.u8(static_cast<uint8_t>(k));
     w.u32(b.rng);
-    for (int16_t v : {b.players_in, b.start_player, b.die1, b.die2, b.square, b.handled, b.key,
-                      b.sub_key})
+    for (int16_t v : {t.SpillereMed, t.StartSpiller, t.T1, t.T2, t.GateNr, t.Allerede, t.Valg,
+                      t.UnderValg})
         w.i16(v);
     w.u64(b.keys_read);
     w.i64(b.saved_at);
@@ -187,10 +180,12 @@ std::string read_continue_file(std::span<const uint8_t> bytes, bool port_require
     r.skip(sizeof signature + 2);
     PortBlock b;
     const uint8_t where = r.u8();
-    r.bytes(b.kind, sizeof b.kind);
+    Rundetilstand& t = b.turn;
+    uint8_t kinds[6] = {};
+    r.bytes(kinds, sizeof kinds);
     b.rng = r.u32();
-    for (int16_t* v : {&b.players_in, &b.start_player, &b.die1, &b.die2, &b.square, &b.handled,
-                       &b.key, &b.sub_key})
+    for (int16_t* v : {&t.SpillereMed, &t.StartSpiller, &t.T1, &t.T2, &t.GateNr, &t.Allerede,
+                       &t.Valg, &t.UnderValg})
         *v = r.i16();
     b.keys_read = r.u64();
     b.saved_at = r.i64();
@@ -208,12 +203,14 @@ std::string read_continue_file(std::span<const uint8_t> bytes, bool port_require
         if (version >= 3) r.bytes(b.deals.data(), b.deals.size());
     }
     const bool ok =
-        r.ok() && where <= 1 && std::all_of(std::begin(b.kind), std::end(b.kind), [](uint8_t k) {
+        r.ok() && where <= 1 && std::all_of(std::begin(kinds), std::end(kinds), [](uint8_t k) {
             return k <= static_cast<uint8_t>(Spillerslag::sterk);
-        }) && b.players_in == players_in(s) && in_range(b.start_player, 0, s.players - 1) &&
-        in_range(b.die1, 0, 6) && in_range(b.die2, 0, 6) && in_range(b.square, 0, 40) && in_range(b.handled, 0, 1) &&
-        (where == 0 || b.square == s.square[s.turn]);
+        }) && t.SpillereMed == players_in(s) && in_range(t.StartSpiller, 0, s.players - 1) &&
+        in_range(t.T1, 0, 6) && in_range(t.T2, 0, 6) && in_range(t.GateNr, 0, 40) &&
+        in_range(t.Allerede, 0, 1) && (where == 0 || t.GateNr == s.square[s.turn]);
     if (!ok) return "values out of range";
+    for (int p = 0; p < 6; ++p)
+        t.SpillerSlag[p] = static_cast<Spillerslag>(kinds[p]);
     b.where = static_cast<Resume>(where);
     out.port = b;
     return {};
@@ -229,17 +226,8 @@ Start apply_continue_file(const ContinueFile& f, pc::Machine& m) {
     }
     const PortBlock& b = *f.port;
     m.rng.seed(b.rng);
-    SpillereMed = b.players_in;
-    StartSpiller = b.start_player;
-    T1 = b.die1;
-    T2 = b.die2;
-    GateNr = b.square;
-    Allerede = b.handled;
-    Valg = b.key;
-    UnderValg = b.sub_key;
+    sett_rundetilstand(b.turn);
     m.set_keys_read(b.keys_read);
-    for (int p = 0; p < 6; ++p)
-        SpillerSlag[p] = static_cast<Spillerslag>(b.kind[p]);
     return b.where == Resume::menu ? Start::meny : Start::runde;
 }
 
