@@ -6,6 +6,7 @@
 
 #include "files/bytes.h"
 #include "files/checksums.h"
+#include "grenser.h"
 
 namespace keep {
 
@@ -52,7 +53,7 @@ bool price_in_range(double v) {
 // the computers add such amounts in 64 bits.
 bool values_in_range(const LagretSpill& g) {
     // The limits as the entry screen takes them, so the upper one is above the lower one.
-    if (g.OGrense < 1000000 || g.NGrense > -500000) return false;
+    if (g.OGrense < MinsteOGrense || g.NGrense > HoyesteNGrense) return false;
 
     int shares[10] = {};
     for (int p = 0; p < g.AntSpillere; ++p) {
