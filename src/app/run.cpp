@@ -12,7 +12,7 @@
 #include "app/screenshot.h"
 #include "brakvik.h"
 #include "files/safe_file.h"
-#include "files/state_dir.h"
+#include "files/folders.h"
 #include "frontends/headless/headless_frontend.h"
 #include "keep/game_keeper.h"
 #include "keep/history_page.h"

@@ -1,5 +1,5 @@
 // The unfinished game's file: a round trip through the game state and the machine, every
-// kind of bad file refused with its reason, and the state folder's rule.
+// kind of bad file refused with its reason, values no game reaches refused.
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "board_fixture.h"
-#include "files/state_dir.h"
 #include "keep/continue_file.h"
 #include "players/price_watch.h"
 #include "players/strategy.h"
@@ -343,23 +342,6 @@ TEST_F(ContinueFileTest, ComputersReckonWithMoneyAtTheBounds) {
         players::accepts(d, d.Spiller1);
         players::accepts(d, d.Spiller2);
     }
-}
-
-TEST(StateDir, FollowsTheXdgRulesAndTheOption) {
-    struct Case {
-        std::optional<std::string> option;
-        const char* xdg;
-        const char* home;
-        const char* want;
-    } cases[] = {
-        {"here", "/st", "/home/a", "here"},
-        {std::nullopt, "/st/", "/home/a", "/st/brakvik"},
-        {std::nullopt, "relative", "/home/a", "/home/a/.local/state/brakvik"},
-        {std::nullopt, nullptr, "/home/a", "/home/a/.local/state/brakvik"},
-        {std::nullopt, nullptr, nullptr, ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(files::state_dir(c.option, c.xdg, c.home), c.want) << c.want;
 }
 
 } // namespace
