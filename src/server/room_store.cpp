@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "files/bytes.h"
 #include "files/checksums.h"
+#include "files/folders.h"
 #include "files/safe_file.h"
 #include "keys/key_token.h"
 
@@ -216,12 +216,11 @@ RoomStore::~RoomStore() {
 }
 
 std::string RoomStore::open() {
-    std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
+    const std::string made = files::make_state_dir(folder_);
     struct stat st {};
     if (lstat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return "cannot use the folder " + folder_ + ": " +
-               (ec ? ec.message() : std::string("it is not a folder"));
+               (!made.empty() ? made : std::string("it is not a folder"));
     if (access(folder_.c_str(), W_OK | X_OK) != 0)
         return "cannot use the folder " + folder_ + ": " + std::strerror(errno);
     if (!sync_thread_.joinable()) sync_thread_ = std::thread([this] { sync_loop(); });
