@@ -64,6 +64,7 @@ TEST(Folders, NewFoldersAreTheUsersAloneAndOldOnesKeepTheirMode) {
     ASSERT_NE(mkdtemp(name), nullptr);
     const fs::path dir = name;
     fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    // With no umask, a folder made with the usual mode would be open to all.
     const mode_t old_umask = umask(0);
     EXPECT_EQ(files::make_state_dir((dir / "a/b").string()), "");
     umask(old_umask);

@@ -17,8 +17,9 @@ namespace {
 
 class StateHash : public MachineTest {
   protected:
-    // Ann, two computers and Bob with the smallest limits, ten throws into the game with this
-    // seed; the game waits at a menu when the keys run out.
+    // Ann, a computer (F2; F4 is passed over without the levels) and Bob with the smallest
+    // limits, then F1 ten times while the computer plays its own turns, with this seed; the
+    // game waits at a menu when the keys run out.
     StateHash() {
         dos::set_current_dir(BRAKVIK_BUILD_DIR);
         m.set_fixed_seed(4);
