@@ -4,7 +4,8 @@
 #include <cstdio>
 
 #include "app/frontend_choice.h"
-#include "files/config_dir.h"
+#include "files/folders.h"
+#include "frontends/headless/headless_frontend.h"
 #include "frontends/terminal/terminal_frontend.h"
 #include "frontends/window/window_frontend.h"
 #include "view/board_model.h"

@@ -31,7 +31,7 @@ struct Options {
     bool resume = false;                    // --continue
     bool fresh = false;                     // --new
     std::optional<std::string> load_file;   // --load
-    std::optional<std::string> state_dir;   // absent: the XDG rule (app/state_dir.h)
+    std::optional<std::string> state_dir;   // absent: the XDG rule (files/folders.h)
     TermGfx term_gfx = TermGfx::automatic; // pictures in the terminal; automatic: ask it
     std::string argv0;                     // how the program was started, to find it on disk
     rooms::Room room;                      // playing in a room on a server

@@ -581,14 +581,38 @@ void nullstill_spill() {
     for (aksjer& a : Aksjer)
         a = aksjer();
     std::memset(Resultater, 0, sizeof Resultater);
-    SpillereMed = StartSpiller = T1 = T2 = GateNr = Allerede = Valg = UnderValg = 0;
+    sett_rundetilstand(Rundetilstand{});
     for (navn& n : GateNavn)
         std::memset(n.Navn, 0, 20);
     for (navn& n : Navn)
         std::memset(n.Navn, 0, 20);
-    for (Spillerslag& k : SpillerSlag)
-        k = Spillerslag::person;
     Forslag = Avtale{};
+}
+
+Rundetilstand rundetilstand() {
+    Rundetilstand R;
+    R.SpillereMed = SpillereMed;
+    R.StartSpiller = StartSpiller;
+    R.T1 = T1;
+    R.T2 = T2;
+    R.GateNr = GateNr;
+    R.Allerede = Allerede;
+    R.Valg = Valg;
+    R.UnderValg = UnderValg;
+    std::memcpy(R.SpillerSlag, SpillerSlag, sizeof SpillerSlag);
+    return R;
+}
+
+void sett_rundetilstand(const Rundetilstand& R) {
+    SpillereMed = R.SpillereMed;
+    StartSpiller = R.StartSpiller;
+    T1 = R.T1;
+    T2 = R.T2;
+    GateNr = R.GateNr;
+    Allerede = R.Allerede;
+    Valg = R.Valg;
+    UnderValg = R.UnderValg;
+    std::memcpy(SpillerSlag, R.SpillerSlag, sizeof SpillerSlag);
 }
 
 void frigjoer_blokker() {

@@ -1,5 +1,5 @@
-// The game's global state, the entry point with start-up and help pages, and its two
-// orderly ends.
+// The game's global state and its turn cycle's values taken and put back, the entry point
+// with start-up and help pages, and its two orderly ends.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +53,23 @@ extern int16_t GateNr;
 extern int16_t Allerede;
 extern int16_t Valg;
 extern int16_t UnderValg;
+
+// The turn cycle's own values beside the records (who is still in, who began, the dice, the
+// square, the menu's keys) and the kind of each player: with the saved game's blocks, what a
+// game needs to go on exactly where it stood.
+struct Rundetilstand {
+    int16_t SpillereMed = 0;
+    int16_t StartSpiller = 0;
+    int16_t T1 = 0, T2 = 0;
+    int16_t GateNr = 0;
+    int16_t Allerede = 0;
+    int16_t Valg = 0;
+    int16_t UnderValg = 0;
+    Spillerslag SpillerSlag[6] = {};
+};
+// The values as they stand, and put back.
+Rundetilstand rundetilstand();
+void sett_rundetilstand(const Rundetilstand& R);
 
 // The program: start-up, help pages, opening and the turn cycle. Ends only through
 // dos::exit_program.

@@ -8,6 +8,7 @@
 #include "brakvik.h"
 #include "funks2_felt.h"
 #include "funks3.h"
+#include "grenser.h"
 #include "pc/dos.h"
 #include "tilvalg.h"
 
@@ -70,11 +71,11 @@ void innspillere() {
     // Text that is not a number leaves the limit out of range, so it is asked again.
     OGrense = -1000000;
     Tallfelt Oevre(65, 5, 10);
-    while (OGrense < 1000000)
+    while (OGrense < MinsteOGrense)
         Oevre.les(OGrense);
     NGrense = 500000;
     Tallfelt Nedre(65, 6, 10);
-    while (NGrense > -500000)
+    while (NGrense > HoyesteNGrense)
         Nedre.les(NGrense);
 
     textattr(0x2E);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "brakvik.h"
+#include "files/bytes.h"
 #include "pc/dos.h"
 
 namespace {
@@ -29,73 +30,7 @@ constexpr std::size_t NavnBlokk = 40;
 constexpr int MaksAksjer = 1000;
 constexpr double MaksPris = 50000.0;
 
-class Skriver {
-public:
-    explicit Skriver(std::vector<uint8_t>& ut) : ut_(ut) {}
-
-    void u8(uint8_t v) { ut_.push_back(v); }
-    void i16(int16_t v) {
-        const auto u = static_cast<uint16_t>(v);
-        u8(static_cast<uint8_t>(u));
-        u8(static_cast<uint8_t>(u >> 8));
-    }
-    void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
-    // memcpy rather than std::bit_cast, which the browser build's C++ library lacks.
-    void f32(float v) {
-        uint32_t u = 0;
-        std::memcpy(&u, &v, sizeof u);
-        u32(u);
-    }
-    void bytes(const void* p, std::size_t n) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        ut_.insert(ut_.end(), b, b + n);
-    }
-    void nuller(std::size_t n) { ut_.insert(ut_.end(), n, 0); }
-
-private:
-    void u32(uint32_t u) {
-        for (int i = 0; i < 4; ++i)
-            u8(static_cast<uint8_t>(u >> (8 * i)));
-    }
-    std::vector<uint8_t>& ut_;
-};
-
-// Reads fields from a span whose length the caller has checked against the blocks read.
-class Leser {
-public:
-    explicit Leser(std::span<const uint8_t> inn) : inn_(inn) {}
-
-    uint8_t u8() { return inn_[pos_++]; }
-    int16_t i16() {
-        const unsigned lav = u8();
-        const unsigned hoy = u8();
-        return static_cast<int16_t>(static_cast<uint16_t>(lav | (hoy << 8)));
-    }
-    int32_t i32() { return static_cast<int32_t>(u32()); }
-    float f32() {
-        const uint32_t u = u32();
-        float v = 0;
-        std::memcpy(&v, &u, sizeof v);
-        return v;
-    }
-    void bytes(void* p, std::size_t n) {
-        std::memcpy(p, inn_.data() + pos_, n);
-        pos_ += n;
-    }
-    void hopp(std::size_t n) { pos_ += n; }
-
-private:
-    uint32_t u32() {
-        uint32_t u = 0;
-        for (int i = 0; i < 4; ++i)
-            u |= static_cast<uint32_t>(u8()) << (8 * i);
-        return u;
-    }
-    std::span<const uint8_t> inn_;
-    std::size_t pos_ = 0;
-};
-
-void skriv(Skriver& s, const spiller& p) {
+void skriv(files::ByteWriter& s, const spiller& p) {
     s.bytes(p.Navn, sizeof p.Navn);
     s.i32(p.Cash);
     s.bytes(p.Gater, sizeof p.Gater);
@@ -107,7 +42,7 @@ void skriv(Skriver& s, const spiller& p) {
     s.i32(p.Resultat);
 }
 
-void les(Leser& l, spiller& p) {
+void les(files::ByteReader& l, spiller& p) {
     l.bytes(p.Navn, sizeof p.Navn);
     p.Cash = l.i32();
     l.bytes(p.Gater, sizeof p.Gater);
@@ -120,7 +55,7 @@ void les(Leser& l, spiller& p) {
     p.Resultat = l.i32();
 }
 
-void skriv(Skriver& s, const gate& g) {
+void skriv(files::ByteWriter& s, const gate& g) {
     for (int32_t v : {g.Leie, g.Leie1, g.Leie2, g.Leie3, g.Leie4, g.Leie5, g.Hutell, g.Pans})
         s.i32(v);
     for (uint8_t v : {g.R, g.G, g.B})
@@ -131,7 +66,7 @@ void skriv(Skriver& s, const gate& g) {
     s.i32(g.Ut);
 }
 
-void les(Leser& l, gate& g) {
+void les(files::ByteReader& l, gate& g) {
     for (int32_t* v :
          {&g.Leie, &g.Leie1, &g.Leie2, &g.Leie3, &g.Leie4, &g.Leie5, &g.Hutell, &g.Pans})
         *v = l.i32();
@@ -143,7 +78,7 @@ void les(Leser& l, gate& g) {
     g.Ut = l.i32();
 }
 
-void skriv(Skriver& s, const aksjer& a) {
+void skriv(files::ByteWriter& s, const aksjer& a) {
     for (float v : {a.KPris, a.SPris, a.MPris, a.Hoy, a.Lav})
         s.f32(v);
     s.i16(a.Teller);
@@ -153,7 +88,7 @@ void skriv(Skriver& s, const aksjer& a) {
     s.i16(a.Nr);
 }
 
-void les(Leser& l, aksjer& a) {
+void les(files::ByteReader& l, aksjer& a) {
     for (float* v : {&a.KPris, &a.SPris, &a.MPris, &a.Hoy, &a.Lav})
         *v = l.f32();
     a.Teller = l.i16();
@@ -162,21 +97,6 @@ void les(Leser& l, aksjer& a) {
     a.Volum = l.i16();
     a.Nr = l.i16();
 }
-
-// The whole loadable state, staged so that a refused file leaves the game untouched.
-struct Innhold {
-    int16_t AntSpillere;
-    spiller Spillere[6];
-    gate GateInfo[41];
-    aksjer Aksjer[10];
-    int32_t OGrense;
-    int32_t NGrense;
-    int16_t SpillerNr;
-    int16_t NySpiller;
-    int16_t Konk[6];
-    int32_t Resultater[6][320];
-    int16_t RundeNr;
-};
 
 bool mellom(long v, long lav, long hoy) {
     return v >= lav && v <= hoy;
@@ -208,9 +128,10 @@ bool gyldig(const aksjer& a) {
            mellom(a.Teller, 0, 29) && mellom(a.Nr, 0, 9);
 }
 
-// Decodes blocks 1 to `blokker` into `inn`; false when a value is out of range.
-bool dekod(std::span<const uint8_t> bytes, int blokker, Innhold& inn) {
-    Leser l(bytes);
+// Decodes blocks 1 to `blokker` into `inn`; false when a value is out of range or the bytes
+// end first.
+bool dekod(std::span<const uint8_t> bytes, int blokker, LagretSpill& inn) {
+    files::ByteReader l(bytes);
     for (int b = 1; b <= blokker; ++b) {
         switch (b) {
         case 1:
@@ -230,7 +151,7 @@ bool dekod(std::span<const uint8_t> bytes, int blokker, Innhold& inn) {
             }
             break;
         case 4:
-            l.hopp(NavnBlokk);
+            l.skip(NavnBlokk);
             break;
         case 5:
             for (aksjer& a : inn.Aksjer) {
@@ -266,10 +187,10 @@ bool dekod(std::span<const uint8_t> bytes, int blokker, Innhold& inn) {
             break;
         }
     }
-    return true;
+    return l.ok();
 }
 
-void ta_i_bruk(const Innhold& inn, int blokker) {
+void ta_i_bruk(const LagretSpill& inn, int blokker) {
     for (int b = 1; b <= blokker; ++b) {
         switch (b) {
         case 1:
@@ -316,7 +237,7 @@ void ta_i_bruk(const Innhold& inn, int blokker) {
 std::vector<uint8_t> saved_game_bytes(int blocks) {
     std::vector<uint8_t> ut;
     ut.reserve(FilStoerrelse);
-    Skriver s(ut);
+    files::ByteWriter s(ut);
     for (int b = 1; b <= std::min(blocks, 12); ++b) {
         switch (b) {
         case 1:
@@ -331,7 +252,7 @@ std::vector<uint8_t> saved_game_bytes(int blocks) {
                 skriv(s, GateInfo[g]);
             break;
         case 4:
-            s.nuller(NavnBlokk);
+            s.zeros(NavnBlokk);
             break;
         case 5:
             for (const aksjer& a : Aksjer)
@@ -375,24 +296,24 @@ bool load_saved_game(std::span<const uint8_t> bytes) {
     const std::size_t hele = blokker == 0 ? 0 : BlokkSlutt[blokker - 1];
     if (n != hele) return false; // the file ends inside a block
 
-    // Staged off the heap (the history alone is 7.5 KiB); only the blocks read are copied.
-    auto inn = std::make_unique<Innhold>();
+    // Staged, so that a refused file leaves the game untouched; off the heap (the history
+    // alone is 7.5 KiB); only the blocks read are copied.
+    auto inn = std::make_unique<LagretSpill>();
     if (!dekod(bytes.first(n), blokker, *inn)) return false;
     ta_i_bruk(*inn, blokker);
     return true;
 }
 
-bool check_saved_game(std::span<const uint8_t> bytes, SavedGameSummary& summary) {
-    if (bytes.size() != FilStoerrelse) return false;
-    auto inn = std::make_unique<Innhold>();
-    if (!dekod(bytes, 12, *inn)) return false;
-    summary.players = inn->AntSpillere;
-    summary.turn = inn->SpillerNr;
-    summary.new_turn = inn->NySpiller;
+bool check_saved_game(std::span<const uint8_t> bytes, LagretSpill& spill,
+                      SavedGameSummary& summary) {
+    if (bytes.size() != FilStoerrelse || !dekod(bytes, 12, spill)) return false;
+    summary.players = spill.AntSpillere;
+    summary.turn = spill.SpillerNr;
+    summary.new_turn = spill.NySpiller;
     for (int p = 0; p < 6; ++p) {
-        summary.out[p] = inn->Konk[p];
-        summary.square[p] = inn->Spillere[p].NPos;
-        std::memcpy(summary.names[p], inn->Spillere[p].Navn, sizeof summary.names[p]);
+        summary.out[p] = spill.Konk[p];
+        summary.square[p] = spill.Spillere[p].NPos;
+        std::memcpy(summary.names[p], spill.Spillere[p].Navn, sizeof summary.names[p]);
     }
     return true;
 }

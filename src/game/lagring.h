@@ -7,6 +7,9 @@
 #include <span>
 #include <vector>
 
+#include "aksjer.h"
+#include "funks.h"
+
 // Writes blocks 1 to 3 (player count, the six players, the 41 squares) to "brakvik.sav":
 // 2597 bytes. Nothing happens when the file cannot be created.
 void lagrespill();
@@ -34,9 +37,27 @@ struct SavedGameSummary {
     char names[6][12] = {}; // code page 865, terminated
 };
 
+// A whole saved game as its twelve blocks hold it, under the game's own names: what the
+// loader puts into the game state (the name table's block holds nothing to keep).
+struct LagretSpill {
+    int16_t AntSpillere = 0;
+    spiller Spillere[6];
+    gate GateInfo[41];
+    aksjer Aksjer[10];
+    int32_t OGrense = 0;
+    int32_t NGrense = 0;
+    int16_t SpillerNr = 0;
+    int16_t NySpiller = 0;
+    int16_t Konk[6] = {};
+    int32_t Resultater[6][320] = {};
+    int16_t RundeNr = 0;
+};
+
 // Checks bytes as load_saved_game would, without touching the game state: true when they
-// hold all twelve blocks with every value in range, with the summary filled in.
-bool check_saved_game(std::span<const uint8_t> bytes, SavedGameSummary& summary);
+// hold all twelve blocks with every value in range, decoded into `spill` (7.5 KiB of it the
+// history: best kept off the stack), with the summary filled in.
+bool check_saved_game(std::span<const uint8_t> bytes, LagretSpill& spill,
+                      SavedGameSummary& summary);
 
 // The size of the twelve blocks.
 constexpr std::size_t saved_game_size = 10843;

@@ -44,14 +44,8 @@ enum class Resume : uint8_t { throw_start = 0, menu = 1 };
 
 struct PortBlock {
     Resume where = Resume::throw_start;
-    uint8_t kind[6] = {};
     uint32_t rng = 0;
-    int16_t players_in = 0; // SpillereMed
-    int16_t start_player = 0;
-    int16_t die1 = 0, die2 = 0;
-    int16_t square = 0; // GateNr
-    int16_t handled = 0; // Allerede
-    int16_t key = 0, sub_key = 0; // Valg, UnderValg
+    Rundetilstand turn; // the turn's numbers and each player slot's kind
     uint64_t keys_read = 0;
     int64_t saved_at = 0;
     uint32_t throws = 0;
@@ -92,8 +86,5 @@ std::string read_continue_file(std::span<const uint8_t> bytes, bool port_require
 
 // Puts a checked file into the game state and the machine; where the game goes on.
 Start apply_continue_file(const ContinueFile& f, pc::Machine& m);
-
-// CRC-32 as zlib computes it.
-uint32_t crc32_of(std::span<const uint8_t> bytes);
 
 } // namespace keep

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "files/safe_file.h"
-#include "files/state_dir.h"
+#include "files/folders.h"
 #include "pc/dos.h"
 
 namespace keep {
@@ -73,7 +73,7 @@ bool GameKeeper::prepare(std::string& error) {
         if (o_.load_over == LoadOver::never) return true;
     }
     if (o_.dir.empty()) {
-        cannot_keep("no state folder (neither XDG_STATE_HOME nor HOME is an absolute path)");
+        cannot_keep("no state folder (" + files::no_base_dir(files::BaseDir::state) + ")");
         return true;
     }
     if (const std::string why = files::make_state_dir(o_.dir); !why.empty()) {

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "files/bytes.h"
+
 namespace keep {
 
 void History::add(const Hendelse& h) {
@@ -160,31 +162,25 @@ std::string history_line(const Hendelse& h, std::size_t width) {
 }
 
 void put_history_entry(std::vector<uint8_t>& out, const Hendelse& h) {
-    out.push_back(static_cast<uint8_t>(h.Slag));
-    out.push_back(static_cast<uint8_t>(h.Spiller));
-    out.push_back(h.Annen < 0 ? uint8_t{0xFF} : static_cast<uint8_t>(h.Annen));
-    out.push_back(static_cast<uint8_t>(h.Gate));
-    for (const int32_t v : {h.Beloep, h.Antall}) {
-        const auto u = static_cast<uint32_t>(v);
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<uint8_t>(u >> (8 * i)));
-    }
+    files::ByteWriter w(out);
+    w.u8(static_cast<uint8_t>(h.Slag));
+    w.u8(static_cast<uint8_t>(h.Spiller));
+    w.u8(h.Annen < 0 ? uint8_t{0xFF} : static_cast<uint8_t>(h.Annen));
+    w.u8(static_cast<uint8_t>(h.Gate));
+    w.i32(h.Beloep);
+    w.i32(h.Antall);
 }
 
 Hendelse get_history_entry(std::span<const uint8_t> in) {
-    auto i32 = [&](std::size_t at) {
-        uint32_t u = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-            u |= static_cast<uint32_t>(in[at + i]) << (8 * i);
-        return static_cast<int32_t>(u);
-    };
+    files::ByteReader r(in);
     Hendelse h;
-    h.Slag = static_cast<Hendelsesslag>(in[0]);
-    h.Spiller = in[1];
-    h.Annen = in[2] == 0xFF ? -1 : in[2];
-    h.Gate = in[3];
-    h.Beloep = i32(4);
-    h.Antall = i32(8);
+    h.Slag = static_cast<Hendelsesslag>(r.u8());
+    h.Spiller = r.u8();
+    const uint8_t other = r.u8();
+    h.Annen = other == 0xFF ? -1 : other;
+    h.Gate = r.u8();
+    h.Beloep = r.i32();
+    h.Antall = r.i32();
     return h;
 }
 

@@ -39,7 +39,8 @@ constexpr std::size_t history_entry_size = 12;
 
 // The entry's bytes appended to `out`.
 void put_history_entry(std::vector<uint8_t>& out, const Hendelse& h);
-// The entry at the start of `in` (history_entry_size bytes), unchecked.
+// The entry at the start of `in` (history_entry_size bytes; fields past its end read as 0),
+// its values unchecked.
 Hendelse get_history_entry(std::span<const uint8_t> in);
 // Whether the entry is one a game of `players` players can tell (its kind known, the players
 // among them, each field within what its kind allows).

@@ -1,9 +1,9 @@
-// The rooms' messages: a frame writer, a reader that checks every field against the bytes
-// it has, and the two between them. The reader is the one place the limits are written.
+// The rooms' messages: the frame's own fields over the byte codec, written, and read with
+// every field checked against the bytes there are and the limits, and the two between them.
+// The reader is the one place the limits are written.
 #include "net/message.h"
 
-#include <type_traits>
-
+#include "files/bytes.h"
 #include "keys/key_token.h"
 
 namespace net {
@@ -16,23 +16,18 @@ enum Type : uint8_t {
     t_close = 32, t_ping = 33, t_pong = 34,
 };
 
-class Writer {
+// The codec's fields and the frame's own: texts, room codes, tokens, claims, a lobby.
+class Writer : public files::ByteWriter {
   public:
-    void u8(uint8_t v) { out.push_back(v); }
-    void u16(uint16_t v) { put(v, 2); }
-    void u32(uint32_t v) { put(v, 4); }
-    void u64(uint64_t v) { put(v, 8); }
-    void i32(int32_t v) { put(static_cast<uint32_t>(v), 4); }
+    explicit Writer(std::vector<uint8_t>& out) : files::ByteWriter(out) {}
+
     // Lengths past a byte are cut here and the frame refused by the check in encode.
     void str(const std::string& s) {
         u8(static_cast<uint8_t>(s.size()));
-        out.insert(out.end(), s.begin(), s.end());
+        bytes(s.data(), s.size());
     }
-    void code(const RoomCode& c) {
-        for (char ch : c.text())
-            u8(static_cast<uint8_t>(ch));
-    }
-    void token(const SeatToken& t) { out.insert(out.end(), t.bytes().begin(), t.bytes().end()); }
+    void code(const RoomCode& c) { bytes(c.text().data(), c.text().size()); }
+    void token(const SeatToken& t) { bytes(t.bytes()); }
     void claims(const std::vector<SeatClaim>& cs) {
         u8(static_cast<uint8_t>(cs.size()));
         for (const SeatClaim& c : cs) {
@@ -51,17 +46,11 @@ class Writer {
         i32(l.lower);
         u8(static_cast<uint8_t>((l.limits_typed ? 1 : 0) | (l.started ? 2 : 0)));
     }
-    std::vector<uint8_t> out;
-
-  private:
-    void put(uint64_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    }
 };
 
-// Reads fields from the body; the first fault is kept and every later read yields zeros, so
-// that a message is built without a check after each field and refused once at the end.
+// Reads the body's fields through the codec's reader, whose first fault sticks: every read
+// after it yields zeros, so that a message is built without a check after each field and
+// refused once at the end, for the first reason found.
 class Reader {
   public:
     explicit Reader(std::span<const uint8_t> body) : in_(body) {}
@@ -70,15 +59,16 @@ class Reader {
     Refusal fault() const { return *fault_; }
     void fail(Refusal r) {
         if (!fault_) fault_ = r;
+        in_.fail();
     }
     void end() {
-        if (pos_ != in_.size()) fail(Refusal::trailing_bytes);
+        if (in_.remaining() != 0) fail(Refusal::trailing_bytes);
     }
 
-    uint8_t u8() { return static_cast<uint8_t>(get(1)); }
-    uint32_t u32() { return static_cast<uint32_t>(get(4)); }
-    uint64_t u64() { return get(8); }
-    int32_t i32() { return static_cast<int32_t>(static_cast<uint32_t>(get(4))); }
+    uint8_t u8() { return noted(in_.u8()); }
+    uint32_t u32() { return noted(in_.u32()); }
+    uint64_t u64() { return noted(in_.u64()); }
+    int32_t i32() { return noted(in_.i32()); }
 
     uint8_t seat() {
         const uint8_t s = u8();
@@ -163,23 +153,12 @@ class Reader {
     }
 
   private:
-    std::span<const uint8_t> take(std::size_t n) {
-        if (!ok()) return {};
-        if (in_.size() - pos_ < n) {
-            fail(Refusal::truncated);
-            return {};
-        }
-        const auto b = in_.subspan(pos_, n);
-        pos_ += n;
-        return b;
-    }
-    uint64_t get(std::size_t n) {
-        const std::span<const uint8_t> b = take(n);
-        uint64_t v = 0;
-        for (std::size_t i = b.size(); i-- > 0;)
-            v = v << 8 | b[i];
+    // A read past the body is the fault, unless one came before it.
+    template <typename T> T noted(T v) {
+        if (!in_.ok() && !fault_) fault_ = Refusal::truncated;
         return v;
     }
+    std::span<const uint8_t> take(std::size_t n) { return noted(in_.take(n)); }
     // A length byte and that many bytes, the length no more than `most`.
     std::string bytes(std::size_t most, Refusal too_long) {
         const uint8_t n = u8();
@@ -188,8 +167,7 @@ class Reader {
         return std::string(b.begin(), b.end());
     }
 
-    std::span<const uint8_t> in_;
-    std::size_t pos_ = 0;
+    files::ByteReader in_;
     std::optional<Refusal> fault_;
 };
 
@@ -435,21 +413,22 @@ const char* describe(Refusal r) {
 }
 
 std::vector<uint8_t> encode(const Message& m) {
-    Writer w;
+    std::vector<uint8_t> out;
+    Writer w(out);
     w.u8('B');
     w.u8('K');
     w.u8(protocol_version);
     w.u8(type_of(m));
-    w.u16(0);
+    w.u16(0); // the body's length, filled in below
     write_body(w, m);
-    if (w.out.size() > max_frame) return {};
-    const std::size_t body = w.out.size() - header_size;
-    w.out[4] = static_cast<uint8_t>(body);
-    w.out[5] = static_cast<uint8_t>(body >> 8);
+    if (out.size() > max_frame) return {};
+    const std::size_t body = out.size() - header_size;
+    out[4] = static_cast<uint8_t>(body);
+    out[5] = static_cast<uint8_t>(body >> 8);
     // The decoder holds the limits: a message outside them comes back other than it went.
-    const Decoded back = decode(w.out);
+    const Decoded back = decode(out);
     if (!back.message || !(*back.message == m)) return {};
-    return std::move(w.out);
+    return out;
 }
 
 Decoded decode(std::span<const uint8_t> frame) {
@@ -457,7 +436,8 @@ Decoded decode(std::span<const uint8_t> frame) {
     if (frame.size() < header_size) return refused(Refusal::too_short);
     if (frame[0] != 'B' || frame[1] != 'K') return refused(Refusal::not_brakvik);
     if (frame[2] != protocol_version) return refused(Refusal::wrong_version);
-    const std::size_t length = frame[4] | static_cast<std::size_t>(frame[5]) << 8;
+    files::ByteReader head(frame.subspan(4, 2));
+    const std::size_t length = head.u16();
     if (length != frame.size() - header_size) return refused(Refusal::wrong_length);
     Reader r(frame.subspan(header_size));
     std::optional<Message> m = read_body(frame[3], r);

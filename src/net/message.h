@@ -52,6 +52,7 @@
 #include <variant>
 #include <vector>
 
+#include "game/grenser.h"
 #include "net/room_code.h"
 
 namespace net {
@@ -63,9 +64,10 @@ inline constexpr std::size_t max_seats = 6;
 inline constexpr std::size_t max_name = 10;
 inline constexpr std::size_t max_program = 32;
 inline constexpr std::size_t max_reason = 120;
-// The limits for result the entry screen takes, as the lobby carries them.
-inline constexpr int32_t min_upper = 1'000'000, max_upper = 999'999'999;
-inline constexpr int32_t min_lower = -999'999'999, max_lower = -500'000;
+// The limits for result the entry screen takes (the game's own rule, game/grenser.h), as the
+// lobby carries them.
+inline constexpr int32_t min_upper = MinsteOGrense, max_upper = 999'999'999;
+inline constexpr int32_t min_lower = -999'999'999, max_lower = HoyesteNGrense;
 // A room's log past this many entries takes no more keys: a bound on a room's file, on a
 // client's copy of the log, and on the time a rejoin takes to catch up.
 inline constexpr std::size_t max_log_entries = 1'000'000;

@@ -2,9 +2,11 @@
 // entry holds.
 #include "rooms/entry.h"
 
-#include "keep/continue_file.h"
+#include <array>
+
 #include "keys/key_table.h"
 #include "pc/cp865.h"
+#include "view/state_hash.h"
 
 namespace rooms {
 
@@ -58,15 +60,10 @@ bool playable(const net::Lobby& lobby) {
 }
 
 uint64_t state_hash(const pc::Machine& m, const players::Computers& computers, uint32_t throws) {
-    keep::PortBlock b = keep::port_block_now(m, keep::Resume::throw_start, 0);
-    b.throws = throws;
-    computers.write_notes(b.computers.data(), b.deals.data());
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (uint8_t byte : keep::continue_file_bytes(b)) {
-        h ^= byte;
-        h *= 0x100000001b3ull;
-    }
-    return h;
+    std::array<uint8_t, players::Computers::notes_size> notes{};
+    std::array<uint8_t, players::Computers::deal_notes_size> deals{};
+    computers.write_notes(notes.data(), deals.data());
+    return view::state_hash(m, throws, notes, deals);
 }
 
 } // namespace rooms

@@ -27,8 +27,8 @@ std::optional<std::string> seat_name(const std::string& utf8);
 // seats, person seats named, the limits typed and in range.
 bool playable(const net::Lobby& lobby);
 
-// 64-bit FNV-1a of the game state as a kept game holds it (every record, the generator, the
-// menu keys, the keys read and the computers' notes), the moment of keeping left out.
+// The state hash of the game as it stands on this copy (view/state_hash.h), with the
+// computers' notes.
 uint64_t state_hash(const pc::Machine& m, const players::Computers& computers, uint32_t throws);
 
 } // namespace rooms

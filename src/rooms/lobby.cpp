@@ -14,6 +14,18 @@ namespace {
 // The limits a host starts with, until he types his own: the smallest game.
 constexpr int32_t default_upper = net::min_upper, default_lower = net::max_lower;
 
+// A limit as the entry screen writes it: thousands set apart by commas.
+std::string with_commas(int32_t v) {
+    const std::string digits = std::to_string(v);
+    const std::size_t first = digits[0] == '-' ? 1 : 0;
+    std::string s;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > first && (digits.size() - i) % 3 == 0) s += ',';
+        s += digits[i];
+    }
+    return s;
+}
+
 void line(int y, int attr, const std::string& text) {
     dos::gotoxy(1, y);
     dos::textattr(attr);
@@ -68,9 +80,9 @@ void draw(const RoomSession& s, const LobbyOptions& o, const std::string& note) 
 }
 
 // Reads a number after a prompt on line 23; nothing when Esc or no number was typed.
-std::optional<int32_t> ask_number(const char* prompt) {
-    line(23, 0x1E, std::string("  ") + prompt);
-    dos::gotoxy(static_cast<int>(std::string(prompt).size()) + 3, 23);
+std::optional<int32_t> ask_number(const std::string& prompt) {
+    line(23, 0x1E, "  " + prompt);
+    dos::gotoxy(static_cast<int>(prompt.size()) + 3, 23);
     int32_t n = 0;
     if (!dos::read_number(n) || dos::last_line_escaped()) return std::nullopt;
     return n;
@@ -154,13 +166,17 @@ LobbyEnd run_lobby(pc::Machine& m, RoomSession& s, const LobbyOptions& o) {
             else
                 note = "All six seats are taken.";
         } else if (c == 'L') {
-            const auto upper = ask_number("Upper limit for result (min 1,000,000): ");
-            const auto lower = upper ? ask_number("Lower limit for result (max -500,000): ")
-                                     : std::nullopt;
+            const auto upper =
+                ask_number("Upper limit for result (min " + with_commas(net::min_upper) + "): ");
+            const auto lower =
+                upper ? ask_number("Lower limit for result (max " + with_commas(net::max_lower) +
+                                   "): ")
+                      : std::nullopt;
             if (upper && lower && net::limits_in_range(*upper, *lower))
                 s.send(net::HostCommand{net::HostAction::limits, 0, *upper, *lower});
             else
-                note = "Limits unchanged: the upper is at least 1000000, the lower at most -500000.";
+                note = "Limits unchanged: the upper is at least " + std::to_string(net::min_upper) +
+                       ", the lower at most " + std::to_string(net::max_lower) + ".";
         } else if (c == 'C') {
             const auto seat = ask_number("Seat to hand to a computer player: ");
             if (seat && *seat >= 1 && static_cast<std::size_t>(*seat) <= s.lobby().seats.size())

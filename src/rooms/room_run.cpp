@@ -7,7 +7,7 @@
 
 #include "brakvik.h"
 #include "files/safe_file.h"
-#include "files/state_dir.h"
+#include "files/folders.h"
 #include "game/hooks.h"
 #include "keep/game_keeper.h"
 #include "keep/state_storage.h"

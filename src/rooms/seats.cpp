@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "files/safe_file.h"
-#include "files/state_dir.h"
+#include "files/folders.h"
 
 namespace rooms {
 

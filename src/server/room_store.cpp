@@ -6,14 +6,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <atomic>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
+#include "files/bytes.h"
+#include "files/checksums.h"
+#include "files/folders.h"
 #include "files/safe_file.h"
 #include "keys/key_token.h"
 
@@ -25,17 +26,17 @@ enum RecordType : uint8_t { header = 1, lobby = 2, key = 3, computer = 4, finish
 constexpr char magic[] = "BKROOM";
 constexpr uint8_t file_version = 1;
 
-void put_u32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+void put_text(files::ByteWriter& w, const std::string& s) {
+    w.u8(static_cast<uint8_t>(s.size()));
+    w.bytes(s.data(), s.size());
 }
-void put_u64(std::vector<uint8_t>& out, uint64_t v) {
-    for (int i = 0; i < 8; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+
+std::string text(std::span<const uint8_t> b) {
+    return std::string(b.begin(), b.end());
 }
-void put_text(std::vector<uint8_t>& out, const std::string& s) {
-    out.push_back(static_cast<uint8_t>(s.size()));
-    out.insert(out.end(), s.begin(), s.end());
+
+std::string get_text(files::ByteReader& r) {
+    return text(r.take(r.u8()));
 }
 
 // A body begins with its type; room enough is kept from the start (this also spares GCC 12 a
@@ -47,60 +48,13 @@ std::vector<uint8_t> body_of(uint8_t type) {
     return b;
 }
 
-uint32_t crc_of(const uint8_t* p, std::size_t n) {
-    return static_cast<uint32_t>(crc32(crc32(0, nullptr, 0), p, static_cast<uInt>(n)));
-}
-
-// Reads fields of one record body; any read past its end fails the whole record.
-class Reader {
-  public:
-    Reader(const uint8_t* p, std::size_t n) : p_(p), n_(n) {}
-    bool ok() const { return ok_; }
-    bool at_end() const { return ok_ && at_ == n_; }
-    uint8_t u8() { return need(1) ? p_[at_++] : 0; }
-    uint32_t u32() {
-        if (!need(4)) return 0;
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= static_cast<uint32_t>(p_[at_++]) << (8 * i);
-        return v;
-    }
-    uint64_t u64() {
-        if (!need(8)) return 0;
-        uint64_t v = 0;
-        for (int i = 0; i < 8; ++i)
-            v |= static_cast<uint64_t>(p_[at_++]) << (8 * i);
-        return v;
-    }
-    std::string bytes(std::size_t n) {
-        if (!need(n)) return {};
-        std::string s(reinterpret_cast<const char*>(p_ + at_), n);
-        at_ += n;
-        return s;
-    }
-    std::string text() { return bytes(u8()); }
-
-  private:
-    bool need(std::size_t k) {
-        if (!ok_ || n_ - at_ < k) ok_ = false;
-        return ok_;
-    }
-    const uint8_t* p_;
-    std::size_t n_, at_ = 0;
-    bool ok_ = true;
-};
-
+// A person's seat has a name as the wire takes it; a computer's may have none.
 bool good_name(const std::string& name, bool computer) {
-    if (name.size() > net::max_name || (name.empty() && !computer)) return false;
-    for (char c : name) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x21 || b > 0xFE) return false;
-    }
-    return true;
+    return name.empty() ? computer : net::is_seat_name(name);
 }
 
 // Applies one record to the room; false when it makes no sense there.
-bool apply(Reader& r, uint8_t type, Room& room) {
+bool apply(files::ByteReader& r, uint8_t type, Room& room) {
     switch (type) {
     case lobby: {
         const uint8_t n = r.u8();
@@ -110,17 +64,16 @@ bool apply(Reader& r, uint8_t type, Room& room) {
             Seat s;
             const uint8_t kind = r.u8();
             const uint8_t host = r.u8();
-            s.name = r.text();
-            const std::string hash = r.bytes(s.token_hash.size());
+            s.name = get_text(r);
+            r.bytes(s.token_hash.data(), s.token_hash.size());
             if (!r.ok() || kind > 1 || host > 1) return false;
             s.kind = static_cast<net::SeatKind>(kind);
             s.host = host == 1;
             if (!good_name(s.name, s.kind == net::SeatKind::computer)) return false;
-            std::memcpy(s.token_hash.data(), hash.data(), s.token_hash.size());
             seats.push_back(std::move(s));
         }
-        const auto upper = static_cast<int32_t>(r.u32());
-        const auto lower = static_cast<int32_t>(r.u32());
+        const int32_t upper = r.i32();
+        const int32_t lower = r.i32();
         const uint8_t flags = r.u8();
         if (!r.at_end() || (flags & ~3u) != 0 || seats.size() < room.seats().size()) return false;
         room.restore_lobby(std::move(seats), upper, lower, (flags & 1) != 0, (flags & 2) != 0);
@@ -128,7 +81,7 @@ bool apply(Reader& r, uint8_t type, Room& room) {
     }
     case key: {
         LogEntry e{LogEntry::Kind::key, r.u8(), {}};
-        e.key = r.text();
+        e.key = get_text(r);
         if (!r.at_end() || e.seat >= room.seats().size() || !keys::is_key_token(e.key) ||
             room.log().size() >= max_log_entries)
             return false;
@@ -143,7 +96,7 @@ bool apply(Reader& r, uint8_t type, Room& room) {
         return true;
     }
     case finished: {
-        const auto at = static_cast<int64_t>(r.u64());
+        const int64_t at = r.i64();
         if (!r.at_end()) return false;
         room.restore_finished(at);
         return true;
@@ -158,67 +111,72 @@ bool apply(Reader& r, uint8_t type, Room& room) {
 std::vector<uint8_t> frame_record(const std::vector<uint8_t>& body) {
     std::vector<uint8_t> out;
     out.reserve(8 + body.size());
-    put_u32(out, static_cast<uint32_t>(body.size()));
-    put_u32(out, crc_of(body.data(), body.size()));
-    out.insert(out.end(), body.begin(), body.end());
+    files::ByteWriter w(out);
+    w.u32(static_cast<uint32_t>(body.size()));
+    w.u32(files::crc32(body));
+    w.bytes(body);
     return out;
 }
 
 std::vector<uint8_t> header_record(const Room& room) {
     std::vector<uint8_t> b = body_of(header);
-    b.insert(b.end(), magic, magic + 6);
-    b.push_back(file_version);
-    b.insert(b.end(), room.code().text().begin(), room.code().text().end());
-    put_u32(b, room.seed());
-    put_u64(b, static_cast<uint64_t>(room.created_s()));
+    files::ByteWriter w(b);
+    w.bytes(magic, 6);
+    w.u8(file_version);
+    w.bytes(room.code().text().data(), room.code().text().size());
+    w.u32(room.seed());
+    w.i64(room.created_s());
     return frame_record(b);
 }
 
 std::vector<uint8_t> lobby_record(const Room& room) {
     std::vector<uint8_t> b = body_of(lobby);
-    b.push_back(static_cast<uint8_t>(room.seats().size()));
+    files::ByteWriter w(b);
+    w.u8(static_cast<uint8_t>(room.seats().size()));
     for (const Seat& s : room.seats()) {
-        b.push_back(static_cast<uint8_t>(s.kind));
-        b.push_back(s.host ? 1 : 0);
-        put_text(b, s.name);
-        b.insert(b.end(), s.token_hash.begin(), s.token_hash.end());
+        w.u8(static_cast<uint8_t>(s.kind));
+        w.u8(s.host ? 1 : 0);
+        put_text(w, s.name);
+        w.bytes(s.token_hash);
     }
-    put_u32(b, static_cast<uint32_t>(room.upper()));
-    put_u32(b, static_cast<uint32_t>(room.lower()));
-    b.push_back(static_cast<uint8_t>((room.limits_typed() ? 1 : 0) | (room.started() ? 2 : 0)));
+    w.i32(room.upper());
+    w.i32(room.lower());
+    w.u8(static_cast<uint8_t>((room.limits_typed() ? 1 : 0) | (room.started() ? 2 : 0)));
     return frame_record(b);
 }
 
 std::vector<uint8_t> entry_record(const LogEntry& e) {
     std::vector<uint8_t> b = body_of(e.kind == LogEntry::Kind::key ? key : computer);
-    b.push_back(e.seat);
-    if (e.kind == LogEntry::Kind::key) put_text(b, e.key);
+    files::ByteWriter w(b);
+    w.u8(e.seat);
+    if (e.kind == LogEntry::Kind::key) put_text(w, e.key);
     return frame_record(b);
 }
 
 std::vector<uint8_t> finished_record(int64_t at_s) {
     std::vector<uint8_t> b = body_of(finished);
-    put_u64(b, static_cast<uint64_t>(at_s));
+    files::ByteWriter(b).i64(at_s);
     return frame_record(b);
 }
 
 ParsedRoom parse_room_file(const std::vector<uint8_t>& bytes) {
     ParsedRoom out;
+    const std::span<const uint8_t> all(bytes);
     std::size_t at = 0;
     bool first = true;
-    while (bytes.size() - at >= 8) {
-        Reader head(bytes.data() + at, 8);
+    while (all.size() - at >= 8) {
+        files::ByteReader head(all.subspan(at, 8));
         const uint32_t length = head.u32();
         const uint32_t crc = head.u32();
-        if (length == 0 || length > max_record_body || bytes.size() - at - 8 < length) break;
-        const uint8_t* body = bytes.data() + at + 8;
-        if (crc_of(body, length) != crc) break;
-        Reader r(body + 1, length - 1);
+        if (length == 0 || length > max_record_body || all.size() - at - 8 < length) break;
+        const std::span<const uint8_t> body = all.subspan(at + 8, length);
+        if (files::crc32(body) != crc) break;
+        files::ByteReader r(body.subspan(1));
         if (first) {
-            if (body[0] != header || r.bytes(6) != magic || r.u8() != file_version) break;
-            const auto code = net::RoomCode::parse_exact(r.bytes(net::RoomCode::length));
+            if (body[0] != header || text(r.take(6)) != magic || r.u8() != file_version) break;
+            const auto code = net::RoomCode::parse_exact(text(r.take(net::RoomCode::length)));
             const uint32_t seed = r.u32();
-            const auto created = static_cast<int64_t>(r.u64());
+            const int64_t created = r.i64();
             if (!code || !r.at_end()) break;
             out.room = Room(*code, seed, created);
             out.header_ok = true;
@@ -258,12 +216,11 @@ RoomStore::~RoomStore() {
 }
 
 std::string RoomStore::open() {
-    std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
+    const std::string made = files::make_state_dir(folder_);
     struct stat st {};
     if (lstat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return "cannot use the folder " + folder_ + ": " +
-               (ec ? ec.message() : std::string("it is not a folder"));
+               (!made.empty() ? made : std::string("it is not a folder"));
     if (access(folder_.c_str(), W_OK | X_OK) != 0)
         return "cannot use the folder " + folder_ + ": " + std::strerror(errno);
     if (!sync_thread_.joinable()) sync_thread_ = std::thread([this] { sync_loop(); });

@@ -54,7 +54,7 @@ class RoomStore {
     // Called on the sync thread once what was written before the call is durable.
     using Done = std::function<void()>;
 
-    // `folder` is the rooms folder (made when missing, with its parents).
+    // `folder` is the rooms folder (made when missing, with its parents, for the user alone).
     RoomStore(std::string folder, Log log);
     ~RoomStore(); // every pending sync is done first
     RoomStore(const RoomStore&) = delete;

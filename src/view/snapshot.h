@@ -12,16 +12,15 @@ namespace view {
 
 struct Snapshot {
     std::vector<uint8_t> blocks; // the saved game's twelve blocks
-    int16_t players_in = 0, start_player = 0, die1 = 0, die2 = 0, square = 0, handled = 0,
-            key = 0, sub_key = 0;
-    Spillerslag kinds[6] = {};
-    Avtale deal;
+    Rundetilstand turn;
+    Avtale deal; // Forslag, the exchange form's last deal
 };
 
 Snapshot take_snapshot();
 void restore_snapshot(const Snapshot& s);
 
-// FNV-1a over the snapshot: the same game state gives the same number, on every copy.
+// FNV-1a over the blocks and the turn's eight numbers (16-bit, little-endian; the kinds and
+// the deal left out): the same game state gives the same number, on every copy.
 uint64_t snapshot_hash(const Snapshot& s);
 
 } // namespace view

@@ -1,5 +1,5 @@
 // The unfinished game's file: a round trip through the game state and the machine, every
-// kind of bad file refused with its reason, and the state folder's rule.
+// kind of bad file refused with its reason, values no game reaches refused.
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "board_fixture.h"
-#include "files/state_dir.h"
 #include "keep/continue_file.h"
 #include "players/price_watch.h"
 #include "players/strategy.h"
@@ -101,19 +100,6 @@ TEST_F(ContinueFileTest, GoesOnWithEverythingItKept) {
     EXPECT_EQ((std::vector<int>{SpillereMed, StartSpiller, T1, T2, GateNr, Allerede, Valg,
                                 UnderValg}),
               (std::vector<int>{3, 2, 3, 4, 17, 1, 8, 3}));
-}
-
-TEST(ContinueFileCrc, IsZlibsCrc32) {
-    for (const std::string& text :
-         {std::string(), std::string("123456789"), std::string(1000, '\xA5')}) {
-        const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-        EXPECT_EQ(keep::crc32_of({p, text.size()}),
-                  crc32(crc32(0L, Z_NULL, 0), p, static_cast<uInt>(text.size())))
-            << text.size();
-    }
-    const std::string check = "123456789";
-    EXPECT_EQ(keep::crc32_of({reinterpret_cast<const uint8_t*>(check.data()), check.size()}),
-              0xCBF43926u);
 }
 
 TEST_F(ContinueFileTest, TheTwelveBlocksAloneGoOnAtTheTopOfAPass) {
@@ -356,23 +342,6 @@ TEST_F(ContinueFileTest, ComputersReckonWithMoneyAtTheBounds) {
         players::accepts(d, d.Spiller1);
         players::accepts(d, d.Spiller2);
     }
-}
-
-TEST(StateDir, FollowsTheXdgRulesAndTheOption) {
-    struct Case {
-        std::optional<std::string> option;
-        const char* xdg;
-        const char* home;
-        const char* want;
-    } cases[] = {
-        {"here", "/st", "/home/a", "here"},
-        {std::nullopt, "/st/", "/home/a", "/st/brakvik"},
-        {std::nullopt, "relative", "/home/a", "/home/a/.local/state/brakvik"},
-        {std::nullopt, nullptr, "/home/a", "/home/a/.local/state/brakvik"},
-        {std::nullopt, nullptr, nullptr, ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(files::state_dir(c.option, c.xdg, c.home), c.want) << c.want;
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 
 #include "board_fixture.h"
 #include "files/safe_file.h"
-#include "files/state_dir.h"
+#include "files/folders.h"
 #include "game/hooks.h"
 #include "keep/game_keeper.h"
 

@@ -205,6 +205,31 @@ TEST_F(HistoryFileTest, TheHistoryGoesOnWithTheKeptGame) {
     EXPECT_EQ(out.port->history, history);
 }
 
+// Read, put into the game and written again, the file is the same byte for byte: every field
+// of the twelve blocks and of the port's block goes through its decoder and its encoder.
+TEST_F(HistoryFileTest, ReadAndWrittenAgainTheFileIsTheSame) {
+    keep::PortBlock b = keep::port_block_now(m, keep::Resume::throw_start, 1700000000);
+    for (const Line& l : lines)
+        b.history.push_back(l.h);
+    b.throws = 41;
+    for (std::size_t i = 0; i < b.computers.size(); ++i)
+        b.computers[i] = static_cast<uint8_t>(7 * i + 1);
+    for (std::size_t i = 0; i < b.deals.size(); ++i)
+        b.deals[i] = static_cast<uint8_t>(255 - i);
+    const Bytes f = keep::continue_file_bytes(b);
+    keep::ContinueFile out;
+    ASSERT_EQ(keep::read_continue_file(f, true, out), "");
+    Spillere[0].Cash += 1;
+    Aksjer[3].DP = -Aksjer[3].DP;
+    Resultater[1][7] = 99;
+    SpillereMed = 0;
+    SpillerSlag[1] = Spillerslag::sterk;
+    m.rng.seed(m.rng.state() + 1);
+    m.set_keys_read(m.keys_read() + 1);
+    keep::apply_continue_file(out, m);
+    EXPECT_EQ(keep::continue_file_bytes(*out.port), f);
+}
+
 TEST_F(HistoryFileTest, FilesOfEarlierVersionsGoOnWithWhatTheyHad) {
     constexpr std::size_t deals = players::Computers::deal_notes_size;
     const std::vector<Hendelse> two = {lines[0].h, lines[3].h};

@@ -89,6 +89,49 @@ class ServerRoomStore : public ::testing::Test {
     std::string log_;
 };
 
+std::string hex(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    for (uint8_t b : bytes) {
+        out += "0123456789abcdef"[b >> 4];
+        out += "0123456789abcdef"[b & 15];
+    }
+    return out;
+}
+
+// Each kind of record in the bytes room_store.h documents (and servers before wrote): a
+// length, a CRC-32, the body; older rooms' files stay readable.
+TEST(ServerRoomRecords, HoldTheirDocumentedBytes) {
+    Room r(*net::RoomCode::parse_exact("ACDEFH"), 1234, 1'700'000'000);
+    std::vector<server::Seat> seats(3);
+    seats[0].name = "Kari";
+    seats[0].host = true;
+    seats[0].token_hash.fill(7);
+    seats[1].kind = net::SeatKind::computer;
+    seats[2].name = "Bj\x9Brn";
+    seats[2].token_hash.fill(0xA5);
+    r.restore_lobby(seats, 2'000'000, -600'000, true, true);
+    EXPECT_EQ(hex(server::header_record(r)),
+              "1a000000" "0f4b6ac3" "01" "424b524f4f4d" "01" "414344454648" "d2040000"
+              "00f1536500000000");
+    const auto repeat = [](const char* byte, int n) {
+        std::string h;
+        for (int i = 0; i < n; ++i)
+            h += byte;
+        return h;
+    };
+    // Three seats (kind, host, name, token hash), the limits, the flags.
+    EXPECT_EQ(hex(server::lobby_record(r)),
+              "7d000000" "7ff64a23" "02" "03" + ("00" "01" "04" "4b617269" + repeat("07", 32)) +
+                  ("01" "00" "00" + repeat("00", 32)) +
+                  ("00" "00" "05" "426a9b726e" + repeat("a5", 32)) + "80841e00" "40d8f6ff" "03");
+    EXPECT_EQ(hex(server::entry_record({LogEntry::Kind::key, 2, "<F2>"})),
+              "07000000" "993d37f6" "03" "02" "04" "3c46323e");
+    EXPECT_EQ(hex(server::entry_record({LogEntry::Kind::computer, 1, {}})),
+              "02000000" "6de7b252" "04" "01");
+    EXPECT_EQ(hex(server::finished_record(-12'345'678'901)),
+              "09000000" "fe06518d" "05" "cbe32320fdffffff");
+}
+
 TEST_F(ServerRoomStore, RoundTripAndSync) {
     auto s = store();
     Room r = played_room(*s);
