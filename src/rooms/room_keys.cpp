@@ -43,8 +43,7 @@ bool RoomKeys::counts(const view::Waiting& w, uint8_t seat) {
     return w.who != view::Waiting::Who::player || w.player == seat;
 }
 
-std::optional<pc::Key> RoomKeys::key_for(pc::Machine& m, const view::Waiting& read_who, bool) {
-    view::Waiting who = read_who;
+std::optional<pc::Key> RoomKeys::key_for(pc::Machine& m, const view::Waiting& who, bool) {
     session_.pump();
     if (session_.take_rebuild()) throw RoomRebuild{};
     // Refused for good (its reason is said at the end): the copy ends rather than wait for
@@ -74,7 +73,7 @@ std::optional<pc::Key> RoomKeys::key_for(pc::Machine& m, const view::Waiting& re
     return std::nullopt;
 }
 
-std::optional<pc::Key> RoomKeys::from_log(pc::Machine& m, view::Waiting& who) {
+std::optional<pc::Key> RoomKeys::from_log(pc::Machine& m, const view::Waiting& who) {
     const std::vector<RoomEntry>& log = session_.log();
     while (next_ < log.size()) {
         const RoomEntry& e = log[next_++];

@@ -56,7 +56,7 @@ class RoomKeys : public players::Hands {
 
   private:
     // The next entry that counts now; a seat handed to a computer changes `who`.
-    std::optional<pc::Key> from_log(pc::Machine& m, view::Waiting& who);
+    std::optional<pc::Key> from_log(pc::Machine& m, const view::Waiting& who);
     void send_own(const pc::Machine& m, const view::Waiting& who);
     void show_status(pc::Machine& m, const view::Waiting& who);
     std::string seat_name(int seat) const;
