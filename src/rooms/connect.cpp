@@ -9,6 +9,8 @@
 #include <string_view>
 #include <thread>
 
+#include "net/room_address.h"
+
 #ifdef __EMSCRIPTEN__
 #include "net/web_transport.h"
 #else
@@ -18,8 +20,8 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include "net/beast_transport.h"
 #include "server/server.h"
-#include "server/ws_transport.h"
 #endif
 
 namespace rooms {
@@ -63,8 +65,7 @@ std::vector<std::string> reachable_addresses() {
 
 Connect room_connector(const std::string& host, uint16_t port, bool tls) {
     return [host, port, tls](const std::string& code, net::Wake wake) {
-        return server::connect_room_server(host, port, tls, std::move(wake),
-                                           server::room_target(code));
+        return net::connect_room_server(host, port, tls, std::move(wake), net::room_target(code));
     };
 }
 
