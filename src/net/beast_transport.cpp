@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "net/close_code.h"
+#include "net/write_queue.h"
 
 namespace net {
 
@@ -57,13 +58,15 @@ struct Inbox {
 
 template <class Stream> class Client : public std::enable_shared_from_this<Client<Stream>> {
     static constexpr bool tls = std::is_same_v<Stream, TlsStream>;
+    using Queue = WriteQueue<websocket::stream<Stream>, Client>;
+    friend Queue;
 
   public:
     template <class... Args>
     Client(asio::io_context& ioc, std::shared_ptr<Inbox> inbox, std::string host, uint16_t port,
            std::string target, Args&&... args)
         : inbox_(std::move(inbox)), host_(std::move(host)), port_(port), target_(std::move(target)),
-          resolver_(ioc), ws_(std::forward<Args>(args)...) {}
+          resolver_(ioc), ws_(std::forward<Args>(args)...), queue_(ws_, *this) {}
 
     void start() {
         resolver_.async_resolve(
@@ -72,17 +75,17 @@ template <class Stream> class Client : public std::enable_shared_from_this<Clien
     }
 
     void send(std::vector<uint8_t> bytes) {
-        if (done_ || closing_ || bytes.empty()) return;
-        queue_.push_back(std::move(bytes));
-        do_write();
+        if (done_ || closing_) return;
+        queue_.push(std::move(bytes)); // the game's own messages: no bound
+        queue_.pump();
     }
 
     void close() {
         if (done_ || closing_) return;
         if (!open_) return fail("closed");
-        queue_.push_back(encode(Close{CloseCode::bye, {}}));
+        queue_.push_last(encode(Close{CloseCode::bye, {}}));
         closing_ = true;
-        do_write();
+        queue_.pump();
     }
 
   private:
@@ -90,6 +93,7 @@ template <class Stream> class Client : public std::enable_shared_from_this<Clien
 
     void fail(const std::string& why) {
         done_ = true;
+        queue_.stop();
         beast::error_code ignored;
         beast::get_lowest_layer(ws_).socket().close(ignored);
         inbox_->end(why);
@@ -134,7 +138,7 @@ template <class Stream> class Client : public std::enable_shared_from_this<Clien
     void on_upgrade(beast::error_code ec) {
         if (ec) return fail("no room server at " + where() + ": " + ec.message());
         open_ = true;
-        do_write();
+        queue_.start();
         do_read();
     }
 
@@ -166,28 +170,9 @@ template <class Stream> class Client : public std::enable_shared_from_this<Clien
         do_read();
     }
 
-    void do_write() {
-        if (!open_ || writing_ || done_) return;
-        if (queue_.empty()) {
-            if (closing_ && !close_sent_) {
-                close_sent_ = true;
-                ws_.async_close(
-                    websocket::close_code::normal,
-                    [self = this->shared_from_this()](beast::error_code) { self->fail("closed"); });
-            }
-            return;
-        }
-        writing_ = true;
-        ws_.async_write(asio::buffer(queue_.front()),
-                        beast::bind_front_handler(&Client::on_write, this->shared_from_this()));
-    }
-
-    void on_write(beast::error_code ec, std::size_t) {
-        writing_ = false;
-        if (ec) return fail("connection lost: " + ec.message());
-        queue_.pop_front();
-        do_write();
-    }
+    void refill() {}
+    void write_failed(beast::error_code ec) { fail("connection lost: " + ec.message()); }
+    void close_done(beast::error_code) { fail("closed"); }
 
     std::shared_ptr<Inbox> inbox_;
     std::string host_;
@@ -195,10 +180,10 @@ template <class Stream> class Client : public std::enable_shared_from_this<Clien
     std::string target_; // the request's path and query
     tcp::resolver resolver_;
     websocket::stream<Stream> ws_;
+    Queue queue_;
     beast::flat_buffer buffer_;
-    std::deque<std::vector<uint8_t>> queue_;
     std::string ended_by_close_;
-    bool open_ = false, writing_ = false, closing_ = false, close_sent_ = false, done_ = false;
+    bool open_ = false, closing_ = false, done_ = false;
 };
 
 class WsTransport : public RoomConnection {

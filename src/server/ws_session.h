@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "net/write_queue.h"
 #include "server/connections.h"
 
 namespace server {
@@ -17,47 +17,50 @@ inline constexpr std::size_t log_low_water = 64u << 10;
 
 template <class Stream>
 class WsSession : public Peer, public std::enable_shared_from_this<WsSession<Stream>> {
+    using Queue = net::WriteQueue<websocket::stream<Stream>, WsSession>;
+    friend Queue;
+
   public:
     WsSession(Shared& shared, Stream&& stream, std::shared_ptr<Slot> slot, std::string refusal)
-        : shared_(shared), ws_(std::move(stream)), slot_(std::move(slot)),
+        : shared_(shared), ws_(std::move(stream)),
+          queue_(ws_, *this, shared.options->max_queue_bytes), slot_(std::move(slot)),
           refusal_(std::move(refusal)) {
         address = slot_->address();
     }
 
     void start(http::request<http::string_body> req) {
-        ws_.set_option(websocket::stream_base::timeout{
-            http_timeout, websocket::stream_base::none(), false});
+        ws_.set_option(
+            websocket::stream_base::timeout{http_timeout, websocket::stream_base::none(), false});
         ws_.read_message_max(net::max_frame);
         ws_.binary(true);
-        ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& res) {
-            res.set(http::field::server, "brakvik-server");
-        }));
-        ws_.async_accept(req, beast::bind_front_handler(&WsSession::on_accept,
-                                                        this->shared_from_this()));
+        ws_.set_option(websocket::stream_base::decorator(
+            [](websocket::response_type& res) { res.set(http::field::server, "brakvik-server"); }));
+        ws_.async_accept(
+            req, beast::bind_front_handler(&WsSession::on_accept, this->shared_from_this()));
     }
 
     void send(const net::Message& m) override {
         if (stage == Stage::ending) return;
         enqueue(net::encode(m));
-        do_write();
+        queue_.pump();
     }
 
     void end(net::CloseCode code, const std::string& reason, bool quietly) override {
         if (stage == Stage::ending) return;
-        if (!quietly) {
-            std::vector<uint8_t> bytes = net::encode(net::Close{code, reason});
-            queued_ += bytes.size();
-            queue_.push_back(std::move(bytes));
-        }
+        if (quietly)
+            queue_.close_after();
+        else
+            queue_.push_last(net::encode(net::Close{code, reason}));
         stage = Stage::ending;
-        do_write();
+        queue_.pump();
     }
 
-    void pump() override { do_write(); }
+    void pump() override { queue_.pump(); }
 
   private:
     void on_accept(beast::error_code ec) {
         if (ec) return; // never reached the hub: nothing to undo
+        queue_.start(); // the hub may answer at once
         shared_.hub->opened(this->shared_from_this(), refusal_);
         do_read();
     }
@@ -85,45 +88,22 @@ class WsSession : public Peer, public std::enable_shared_from_this<WsSession<Str
     }
 
     void enqueue(std::vector<uint8_t> bytes) {
-        if (bytes.empty() || aborted_) return;
-        if (queued_ + bytes.size() > shared_.options->max_queue_bytes) {
-            // A reader this slow is dropped; it can come back and catch up from the log.
-            shared_.log("limit: slow reader dropped: " + address + " (connection " +
-                        std::to_string(id) + ")");
-            return abort();
-        }
-        queued_ += bytes.size();
-        queue_.push_back(std::move(bytes));
+        if (queue_.push(std::move(bytes))) return;
+        // A reader this slow is dropped; it can come back and catch up from the log.
+        shared_.log("limit: slow reader dropped: " + address + " (connection " +
+                    std::to_string(id) + ")");
+        abort();
     }
 
-    void do_write() {
-        if (writing_ || closing_ || aborted_) return;
+    // Before each write: the room's log as far as it is durable, a little at a time.
+    void refill() {
         net::Message m;
-        while (queued_ < log_low_water && shared_.hub->next_log(*this, m))
+        while (!aborted_ && queue_.bytes() < log_low_water && shared_.hub->next_log(*this, m))
             enqueue(net::encode(m));
-        if (queue_.empty()) {
-            if (stage == Stage::ending) {
-                closing_ = true;
-                ws_.async_close(websocket::close_code::normal,
-                                beast::bind_front_handler(&WsSession::on_close,
-                                                          this->shared_from_this()));
-            }
-            return;
-        }
-        writing_ = true;
-        ws_.async_write(asio::buffer(queue_.front()),
-                        beast::bind_front_handler(&WsSession::on_write, this->shared_from_this()));
     }
 
-    void on_write(beast::error_code ec, std::size_t) {
-        writing_ = false;
-        if (ec || aborted_) return abort();
-        queued_ -= queue_.front().size();
-        queue_.pop_front();
-        do_write();
-    }
-
-    void on_close(beast::error_code) { abort(); }
+    void write_failed(beast::error_code) { abort(); }
+    void close_done(beast::error_code) { abort(); }
 
     // Drops the connection. The hub hears of it from the read that fails, never from here:
     // this may run inside the hub's own walk over a room's connections.
@@ -131,12 +111,14 @@ class WsSession : public Peer, public std::enable_shared_from_this<WsSession<Str
         stage = Stage::ending;
         if (aborted_) return;
         aborted_ = true;
+        queue_.stop();
         beast::error_code ignored;
         beast::get_lowest_layer(ws_).socket().close(ignored);
     }
 
     void finish() {
         stage = Stage::ending;
+        queue_.close_after();
         if (finished_) return;
         finished_ = true;
         shared_.hub->closed(*this);
@@ -144,12 +126,11 @@ class WsSession : public Peer, public std::enable_shared_from_this<WsSession<Str
 
     Shared& shared_;
     websocket::stream<Stream> ws_;
+    Queue queue_;
     beast::flat_buffer buffer_;
     std::shared_ptr<Slot> slot_;
     std::string refusal_;
-    std::deque<std::vector<uint8_t>> queue_;
-    std::size_t queued_ = 0;
-    bool writing_ = false, closing_ = false, aborted_ = false, finished_ = false;
+    bool aborted_ = false, finished_ = false;
 };
 
 } // namespace server
