@@ -21,7 +21,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -33,6 +32,7 @@
 #include <vector>
 
 #include "net/message.h"
+#include "net/write_queue.h"
 
 namespace {
 
@@ -185,8 +185,12 @@ class Room;
 
 // One WebSocket to the server's /room: frames out through a queue, frames in to its room.
 class Client {
+    using Queue = net::WriteQueue<websocket::stream<beast::tcp_stream>, Client>;
+    friend Queue;
+
   public:
-    Client(asio::io_context& ioc, Room& room, int index) : ws_(ioc), room_(room), index_(index) {}
+    Client(asio::io_context& ioc, Room& room, int index)
+        : ws_(ioc), queue_(ws_, *this), room_(room), index_(index) {}
 
     void open(const tcp::endpoint& at, const std::string& host);
     void send(const net::Message& m);
@@ -197,15 +201,20 @@ class Client {
     void on_connect(beast::error_code ec, const std::string& host);
     void do_read();
     void on_read(beast::error_code ec);
-    void do_write();
     void end(const std::string& why);
+    void refill() {}
+    void write_failed(beast::error_code) { abort(); }
+    // The read that is still pending ends with "closed"; it tells the room.
+    void close_done(beast::error_code) {
+        if (!ended_) abort();
+    }
 
     websocket::stream<beast::tcp_stream> ws_;
+    Queue queue_;
     Room& room_;
     int index_;
     beast::flat_buffer buffer_;
-    std::deque<std::vector<uint8_t>> queue_;
-    bool open_ = false, writing_ = false, closing_ = false, aborted_ = false, ended_ = false;
+    bool open_ = false, closing_ = false, aborted_ = false, ended_ = false;
 };
 
 class Room {
@@ -324,51 +333,30 @@ void Client::on_connect(beast::error_code ec, const std::string& host) {
         if (aborted_) return end("aborted");
         if (hec) return end("no WebSocket: " + hec.message());
         open_ = true;
+        queue_.start();
         room_.opened(index_);
         do_read();
-        do_write();
     });
 }
 
 void Client::send(const net::Message& m) {
     if (closing_ || aborted_ || ended_) return;
-    std::vector<uint8_t> frame = net::encode(m);
-    if (frame.empty()) return; // never happens with the messages sent here
-    queue_.push_back(std::move(frame));
-    do_write();
-}
-
-void Client::do_write() {
-    if (!open_ || writing_ || aborted_ || ended_) return;
-    if (queue_.empty()) {
-        if (closing_) {
-            writing_ = true; // nothing more goes out
-            ws_.async_close(websocket::close_code::normal, [this](beast::error_code) {
-                // The read that is still pending ends with "closed"; it tells the room.
-                if (!ended_) abort();
-            });
-        }
-        return;
-    }
-    writing_ = true;
-    ws_.async_write(asio::buffer(queue_.front()), [this](beast::error_code ec, std::size_t) {
-        writing_ = false;
-        if (ec) return abort();
-        queue_.pop_front();
-        do_write();
-    });
+    queue_.push(net::encode(m));
+    queue_.pump();
 }
 
 void Client::close() {
     if (closing_ || ended_) return;
     closing_ = true;
     if (!open_) return abort(); // still connecting: nothing to say goodbye to
-    do_write();
+    queue_.close_after();
+    queue_.pump();
 }
 
 void Client::abort() {
     if (aborted_) return;
     aborted_ = true;
+    queue_.stop();
     beast::error_code ignored;
     beast::get_lowest_layer(ws_).socket().close(ignored);
 }

@@ -1,6 +1,7 @@
 // A client's connection to a room server as the game's thread sees it: messages in and out,
-// and never a call that blocks. The native build has a WebSocket behind it (its own thread),
-// the page will have the browser's, and the unit tests an in-process pair.
+// and never a call that blocks. The native build has a Beast WebSocket behind it on a thread of
+// its own (net/beast_transport.h), the page the browser's (net/web_transport.h), and the tests
+// an in-process pair (net/local_pair.h).
 #pragma once
 
 #include <functional>

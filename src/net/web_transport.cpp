@@ -226,15 +226,6 @@ class WebSocketTransport : public net::Transport {
 
 namespace net {
 
-std::string room_url(const std::string& host, uint16_t port, bool tls, const std::string& code) {
-    const bool v6 = host.find(':') != std::string::npos;
-    std::string url = tls ? "wss://" : "ws://";
-    url += v6 ? "[" + host + "]" : host;
-    url += ":" + std::to_string(port) + "/room";
-    if (!code.empty()) url += "?code=" + code;
-    return url;
-}
-
 std::unique_ptr<net::Transport> open_web_socket(const std::string& url, net::Wake wake) {
     return std::make_unique<WebSocketTransport>(url, std::move(wake));
 }

@@ -11,6 +11,7 @@
 #include "game/hooks.h"
 #include "keep/game_keeper.h"
 #include "keep/state_storage.h"
+#include "net/host_addresses.h"
 #include "pc/dos.h"
 #include "players/game_machine.h"
 #include "rooms/connect.h"
@@ -20,9 +21,27 @@
 #include "rooms/seats.h"
 #include "tilvalg.h"
 
+#ifndef __EMSCRIPTEN__
+#include "server/own_server.h"
+#endif
+
 namespace rooms {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// The page hosts no server: its rooms are made on one.
+struct OwnServer {
+    uint16_t port() const { return 0; }
+};
+std::unique_ptr<OwnServer> start_own_server(int, const std::string&, std::string& error) {
+    error = "the page cannot host a room";
+    return nullptr;
+}
+#else
+using server::OwnServer;
+using server::start_own_server;
+#endif
 
 constexpr int refused_status = 1;
 constexpr int usage_status = 2;
@@ -37,7 +56,7 @@ RoomSession::Role role_of(Room::Mode m) {
 std::vector<std::string> join_lines(const Room& room, const std::string& code, uint16_t own_port) {
     std::vector<std::string> lines;
     if (room.server.empty()) {
-        for (const std::string& a : reachable_addresses()) {
+        for (const std::string& a : net::reachable_addresses()) {
             if (lines.size() == 3) break;
             lines.push_back("Join: brakvik --join=" + code + "@" + a + ":" + std::to_string(own_port));
         }

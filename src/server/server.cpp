@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "server/sessions.h"
+#include "server/http_session.h"
 #include "server/state_folder.h"
 
 namespace server {

@@ -22,7 +22,8 @@
 #include <variant>
 #include <vector>
 
-#include "server/ws_transport.h"
+#include "net/beast_transport.h"
+#include "net/close_code.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ std::string text_of(const net::Message& m) {
         s += " throw=" + std::to_string(r->throw_number) + " entries=" +
              std::to_string(r->log_entries);
     } else if (const auto* c = std::get_if<net::Close>(&m)) {
-        s += std::string(" code=") + server::close_code_name(c->code) + " reason=" + c->reason;
+        s += std::string(" code=") + net::close_code_name(c->code) + " reason=" + c->reason;
     } else if (const auto* p = std::get_if<net::Ping>(&m)) {
         s += " nonce=" + std::to_string(p->nonce);
     } else if (const auto* p = std::get_if<net::Pong>(&m)) {
@@ -104,7 +105,7 @@ net::RoomCode code_of(const std::string& text) {
 }
 
 struct Probe {
-    std::unique_ptr<server::RoomConnection> conn;
+    std::unique_ptr<net::RoomConnection> conn;
     std::mutex mutex;
     std::condition_variable arrived;
     std::map<std::string, int> seen;
@@ -166,7 +167,7 @@ int main(int argc, char** argv) {
     }
     const auto port = static_cast<uint16_t>(std::atoi(argv[i++]));
     Probe p;
-    p.conn = server::open_room_connection(host, port, tls, [&p] { p.arrived.notify_all(); });
+    p.conn = net::open_room_connection(host, port, tls, [&p] { p.arrived.notify_all(); });
 
     for (; i < argc; ++i) {
         const std::string step = argv[i];

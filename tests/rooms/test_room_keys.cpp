@@ -4,7 +4,6 @@
 // is followed at its point.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "brakvik.h"
 #include "keys/keyscript.h"
 #include "machine_fixture.h"
+#include "net/local_pair.h"
 #include "players/paced_source.h"
 #include "rooms/entry.h"
 #include "rooms/room_keys.h"
@@ -21,34 +21,13 @@
 
 namespace {
 
-struct TestRoom;
-
-// The client's end of a connection to a room kept in this process: what is sent is handled
-// at once, and the answers wait to be received.
-class Wire : public net::Transport {
-  public:
-    explicit Wire(TestRoom& room) : room_(room) {}
-    void send(const net::Message& m) override;
-    std::optional<net::Message> receive() override {
-        if (inbox.empty()) return std::nullopt;
-        net::Message m = inbox.front();
-        inbox.pop_front();
-        return m;
-    }
-    bool closed() const override { return false; }
-    std::string close_reason() const override { return {}; }
-    void close() override {}
-    std::deque<net::Message> inbox;
-
-  private:
-    TestRoom& room_;
-};
-
 const net::SeatToken token_a = net::SeatToken::parse("000102030405060708090a0b0c0d0e0f").value();
 const net::SeatToken token_b = net::SeatToken::parse("f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff").value();
 
 // Two people at one keyboard (Ann and Bob, seats 0 and 1): the room numbers their keys, and
-// `meddle` may put keys of the seat the game does not wait for before each.
+// `meddle` may put keys of the seat the game does not wait for before each. The room is the
+// server's end of an in-process connection, and answers what the client sends at once, from
+// the wake of its end.
 struct TestRoom {
     uint32_t seed = 11;
     net::Lobby lobby{{{net::SeatKind::person, true, true, "Ann"},
@@ -61,20 +40,31 @@ struct TestRoom {
     // time after it.
     bool hold_log = false;
     std::vector<net::Message> held;
-    Wire* client = nullptr;
+    std::unique_ptr<net::LocalEnd> end; // the room's end of the client's connection
 
+    // The client's end of a new connection to this room.
+    std::unique_ptr<net::Transport> connect(net::Wake wake) {
+        net::LocalPair pair = net::make_local_pair(std::move(wake));
+        end = std::move(pair.server);
+        end->set_wake([this] { serve(); });
+        return std::move(pair.client);
+    }
+    void serve() {
+        while (const std::optional<net::Message> m = end->receive())
+            from_client(*m);
+    }
     void append(net::Message e) {
         log.push_back(e);
-        client->inbox.push_back(e);
+        end->send(e);
     }
     void from_client(const net::Message& m) {
         if (std::holds_alternative<net::CreateRoom>(m) || std::holds_alternative<net::JoinRoom>(m)) {
-            client->inbox.push_back(net::Welcome{net::RoomCode::parse("ACDEFH").value(), seed,
-                                                 static_cast<uint32_t>(log.size()),
-                                                 {{0, token_a}, {1, token_b}}, lobby});
+            end->send(net::Welcome{net::RoomCode::parse("ACDEFH").value(), seed,
+                                   static_cast<uint32_t>(log.size()),
+                                   {{0, token_a}, {1, token_b}}, lobby});
             for (const net::Message& e : log) {
                 if (hold_log) held.push_back(e);
-                else client->inbox.push_back(e);
+                else end->send(e);
             }
             return;
         }
@@ -92,10 +82,6 @@ struct TestRoom {
     }
 };
 
-void Wire::send(const net::Message& m) {
-    room_.from_client(m);
-}
-
 class RoomKeysTest : public MachineTest {
   protected:
     ~RoomKeysTest() override { dos::set_current_dir("."); }
@@ -103,11 +89,7 @@ class RoomKeysTest : public MachineTest {
     // Ann and Bob's client of `room`, with both seats' tokens.
     static rooms::RoomSession player_session(TestRoom& room) {
         return rooms::RoomSession(
-            [&room](const std::string&, net::Wake) {
-                auto w = std::make_unique<Wire>(room);
-                room.client = w.get();
-                return w;
-            },
+            [&room](const std::string&, net::Wake wake) { return room.connect(std::move(wake)); },
             [] {}, rooms::RoomSession::Role::player, {}, net::RoomCode::parse("ACDEFH"),
             {{0, token_a}, {1, token_b}}, "test");
     }
@@ -247,7 +229,7 @@ TEST_F(RoomKeysTest, ACopyBuiltBeforeTheLogArrivedCatchesUpAllTheWelcomeAnnounce
     EXPECT_TRUE(source.catching_up()) << "the log still to come is played as caught up";
     EXPECT_TRUE(m.catching_up());
     for (const net::Message& e : later.held)
-        later.client->inbox.push_back(e);
+        later.end->send(e);
     session.pump();
     EXPECT_EQ(session.log().size(), live.log.size());
     EXPECT_TRUE(source.catching_up());

@@ -1,6 +1,6 @@
 // The client's WebSocket: resolve, connect, TLS, upgrade, then frames both ways through the
 // wire's encoder and decoder, with the queues between the game's thread and this one.
-#include "server/ws_transport.h"
+#include "net/beast_transport.h"
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -15,7 +15,10 @@
 #include <thread>
 #include <type_traits>
 
-namespace server {
+#include "net/close_code.h"
+#include "net/write_queue.h"
+
+namespace net {
 
 namespace {
 
@@ -30,12 +33,12 @@ constexpr auto connect_timeout = std::chrono::seconds(10);
 // What both threads see.
 struct Inbox {
     std::mutex mutex;
-    std::deque<net::Message> messages;
+    std::deque<Message> messages;
     bool closed = false;
     std::string reason;
-    net::Wake wake;
+    Wake wake;
 
-    void push(net::Message m) {
+    void push(Message m) {
         {
             std::lock_guard lock(mutex);
             messages.push_back(std::move(m));
@@ -55,32 +58,34 @@ struct Inbox {
 
 template <class Stream> class Client : public std::enable_shared_from_this<Client<Stream>> {
     static constexpr bool tls = std::is_same_v<Stream, TlsStream>;
+    using Queue = WriteQueue<websocket::stream<Stream>, Client>;
+    friend Queue;
 
   public:
     template <class... Args>
     Client(asio::io_context& ioc, std::shared_ptr<Inbox> inbox, std::string host, uint16_t port,
            std::string target, Args&&... args)
-        : inbox_(std::move(inbox)), host_(std::move(host)), port_(port),
-          target_(std::move(target)), resolver_(ioc), ws_(std::forward<Args>(args)...) {}
+        : inbox_(std::move(inbox)), host_(std::move(host)), port_(port), target_(std::move(target)),
+          resolver_(ioc), ws_(std::forward<Args>(args)...), queue_(ws_, *this) {}
 
     void start() {
-        resolver_.async_resolve(host_, std::to_string(port_),
-                                beast::bind_front_handler(&Client::on_resolve,
-                                                          this->shared_from_this()));
+        resolver_.async_resolve(
+            host_, std::to_string(port_),
+            beast::bind_front_handler(&Client::on_resolve, this->shared_from_this()));
     }
 
     void send(std::vector<uint8_t> bytes) {
-        if (done_ || closing_ || bytes.empty()) return;
-        queue_.push_back(std::move(bytes));
-        do_write();
+        if (done_ || closing_) return;
+        queue_.push(std::move(bytes)); // the game's own messages: no bound
+        queue_.pump();
     }
 
     void close() {
         if (done_ || closing_) return;
         if (!open_) return fail("closed");
-        queue_.push_back(net::encode(net::Close{net::CloseCode::bye, {}}));
+        queue_.push_last(encode(Close{CloseCode::bye, {}}));
         closing_ = true;
-        do_write();
+        queue_.pump();
     }
 
   private:
@@ -88,6 +93,7 @@ template <class Stream> class Client : public std::enable_shared_from_this<Clien
 
     void fail(const std::string& why) {
         done_ = true;
+        queue_.stop();
         beast::error_code ignored;
         beast::get_lowest_layer(ws_).socket().close(ignored);
         inbox_->end(why);
@@ -120,23 +126,25 @@ template <class Stream> class Client : public std::enable_shared_from_this<Clien
 
     void upgrade() {
         beast::get_lowest_layer(ws_).expires_never();
-        ws_.set_option(websocket::stream_base::timeout{
-            connect_timeout, websocket::stream_base::none(), false});
-        ws_.read_message_max(net::max_frame);
+        ws_.set_option(websocket::stream_base::timeout{connect_timeout,
+                                                       websocket::stream_base::none(), false});
+        ws_.read_message_max(max_frame);
         ws_.binary(true);
-        ws_.async_handshake(host_, target_, beast::bind_front_handler(&Client::on_upgrade,
-                                                                    this->shared_from_this()));
+        ws_.async_handshake(
+            host_, target_,
+            beast::bind_front_handler(&Client::on_upgrade, this->shared_from_this()));
     }
 
     void on_upgrade(beast::error_code ec) {
         if (ec) return fail("no room server at " + where() + ": " + ec.message());
         open_ = true;
-        do_write();
+        queue_.start();
         do_read();
     }
 
     void do_read() {
-        ws_.async_read(buffer_, beast::bind_front_handler(&Client::on_read, this->shared_from_this()));
+        ws_.async_read(buffer_,
+                       beast::bind_front_handler(&Client::on_read, this->shared_from_this()));
     }
 
     void on_read(beast::error_code ec, std::size_t) {
@@ -147,44 +155,24 @@ template <class Stream> class Client : public std::enable_shared_from_this<Clien
                             ? "closed by the server" + (said.empty() ? "" : ": " + said)
                             : ended_by_close_);
         }
-        if (ec) return fail(ended_by_close_.empty() ? "connection lost: " + ec.message()
-                                                   : ended_by_close_);
+        if (ec)
+            return fail(ended_by_close_.empty() ? "connection lost: " + ec.message()
+                                                : ended_by_close_);
         const auto data = buffer_.cdata();
-        const net::Decoded d =
-            net::decode({static_cast<const uint8_t*>(data.data()), data.size()});
+        const Decoded d = decode({static_cast<const uint8_t*>(data.data()), data.size()});
         buffer_.consume(buffer_.size());
-        if (!d.message) return fail(std::string("the server sent a bad frame: ") +
-                                    net::describe(d.refusal));
-        if (const auto* c = std::get_if<net::Close>(&*d.message))
+        if (!d.message)
+            return fail(std::string("the server sent a bad frame: ") + describe(d.refusal));
+        if (const auto* c = std::get_if<Close>(&*d.message))
             ended_by_close_ = std::string("closed by the server: ") + close_code_name(c->code) +
                               (c->reason.empty() ? "" : ": " + c->reason);
         inbox_->push(*d.message);
         do_read();
     }
 
-    void do_write() {
-        if (!open_ || writing_ || done_) return;
-        if (queue_.empty()) {
-            if (closing_ && !close_sent_) {
-                close_sent_ = true;
-                ws_.async_close(websocket::close_code::normal,
-                                [self = this->shared_from_this()](beast::error_code) {
-                                    self->fail("closed");
-                                });
-            }
-            return;
-        }
-        writing_ = true;
-        ws_.async_write(asio::buffer(queue_.front()),
-                        beast::bind_front_handler(&Client::on_write, this->shared_from_this()));
-    }
-
-    void on_write(beast::error_code ec, std::size_t) {
-        writing_ = false;
-        if (ec) return fail("connection lost: " + ec.message());
-        queue_.pop_front();
-        do_write();
-    }
+    void refill() {}
+    void write_failed(beast::error_code ec) { fail("connection lost: " + ec.message()); }
+    void close_done(beast::error_code) { fail("closed"); }
 
     std::shared_ptr<Inbox> inbox_;
     std::string host_;
@@ -192,15 +180,15 @@ template <class Stream> class Client : public std::enable_shared_from_this<Clien
     std::string target_; // the request's path and query
     tcp::resolver resolver_;
     websocket::stream<Stream> ws_;
+    Queue queue_;
     beast::flat_buffer buffer_;
-    std::deque<std::vector<uint8_t>> queue_;
     std::string ended_by_close_;
-    bool open_ = false, writing_ = false, closing_ = false, close_sent_ = false, done_ = false;
+    bool open_ = false, closing_ = false, done_ = false;
 };
 
 class WsTransport : public RoomConnection {
   public:
-    WsTransport(const std::string& host, uint16_t port, bool tls, net::Wake wake,
+    WsTransport(const std::string& host, uint16_t port, bool tls, Wake wake,
                 const std::string& target)
         : inbox_(std::make_shared<Inbox>()), work_(asio::make_work_guard(ioc_)) {
         inbox_->wake = std::move(wake);
@@ -211,14 +199,14 @@ class WsTransport : public RoomConnection {
                               asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
             tls_->set_default_verify_paths();
             tls_->set_verify_mode(asio::ssl::verify_peer);
-            auto c = std::make_shared<Client<TlsStream>>(ioc_, inbox_, host, port, target, ioc_,
-                                                               *tls_);
+            auto c =
+                std::make_shared<Client<TlsStream>>(ioc_, inbox_, host, port, target, ioc_, *tls_);
             send_ = [c](std::vector<uint8_t> b) { c->send(std::move(b)); };
             close_ = [c] { c->close(); };
             asio::post(ioc_, [c] { c->start(); });
         } else {
-            auto c = std::make_shared<Client<beast::tcp_stream>>(ioc_, inbox_, host, port, target,
-                                                                       ioc_);
+            auto c =
+                std::make_shared<Client<beast::tcp_stream>>(ioc_, inbox_, host, port, target, ioc_);
             send_ = [c](std::vector<uint8_t> b) { c->send(std::move(b)); };
             close_ = [c] { c->close(); };
             asio::post(ioc_, [c] { c->start(); });
@@ -234,8 +222,8 @@ class WsTransport : public RoomConnection {
         close_ = nullptr;
     }
 
-    void send(const net::Message& m) override {
-        std::vector<uint8_t> bytes = net::encode(m);
+    void send(const Message& m) override {
+        std::vector<uint8_t> bytes = encode(m);
         asio::post(ioc_, [f = send_, bytes = std::move(bytes)]() mutable { f(std::move(bytes)); });
     }
 
@@ -243,10 +231,10 @@ class WsTransport : public RoomConnection {
         asio::post(ioc_, [f = send_, frame = std::move(frame)]() mutable { f(std::move(frame)); });
     }
 
-    std::optional<net::Message> receive() override {
+    std::optional<Message> receive() override {
         std::lock_guard lock(inbox_->mutex);
         if (inbox_->messages.empty()) return std::nullopt;
-        net::Message m = std::move(inbox_->messages.front());
+        Message m = std::move(inbox_->messages.front());
         inbox_->messages.pop_front();
         return m;
     }
@@ -277,35 +265,15 @@ class WsTransport : public RoomConnection {
 
 } // namespace
 
-const char* close_code_name(net::CloseCode code) {
-    switch (code) {
-    case net::CloseCode::bye: return "bye";
-    case net::CloseCode::version: return "version";
-    case net::CloseCode::malformed: return "malformed";
-    case net::CloseCode::no_room: return "no_room";
-    case net::CloseCode::room_full: return "room_full";
-    case net::CloseCode::bad_token: return "bad_token";
-    case net::CloseCode::limited: return "limited";
-    case net::CloseCode::server_going: return "server_going";
-    case net::CloseCode::other: return "other";
-    }
-    return "unknown";
-}
-
 std::unique_ptr<RoomConnection> open_room_connection(const std::string& host, uint16_t port,
-                                                     bool tls, net::Wake wake,
+                                                     bool tls, Wake wake,
                                                      const std::string& target) {
     return std::make_unique<WsTransport>(host, port, tls, std::move(wake), target);
 }
 
-std::unique_ptr<net::Transport> connect_room_server(const std::string& host, uint16_t port,
-                                                    bool tls, net::Wake wake,
-                                                    const std::string& target) {
+std::unique_ptr<Transport> connect_room_server(const std::string& host, uint16_t port, bool tls,
+                                               Wake wake, const std::string& target) {
     return open_room_connection(host, port, tls, std::move(wake), target);
 }
 
-std::string room_target(std::string_view code) {
-    return code.empty() ? std::string("/room") : "/room?code=" + std::string(code);
-}
-
-} // namespace server
+} // namespace net
