@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "keys/codes.h"
 #include "tilvalg.h"
 
 namespace players {
@@ -36,7 +37,7 @@ int PacedSource::playing_computer(const pc::Machine& m) const {
 }
 
 bool PacedSource::takes_key(pc::Machine& m, const pc::Key& k) {
-    if (!Tilvalg.Komfort || k.ascii != ' ' || playing_computer(m) < 0) return false;
+    if (!Tilvalg.Komfort || k.ascii != keys::ascii::space || playing_computer(m) < 0) return false;
     hurry_ = true;
     show_note(m, true);
     return true;
