@@ -11,7 +11,6 @@ import os
 import shutil
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_test as w  # noqa: E402 (exits 77 without Selenium)
@@ -81,8 +80,13 @@ class Phone:
             c["y"] + c["h"] <= canvas["h"] + 0.5, "%s: the cursor is not in view: %s" % (what, v)
 
     def check_bar(self, what, want):
-        shown = self.keys_shown()
-        assert shown == want, "%s: the key bar shows %s, not %s" % (what, shown, want)
+        """The key bar shows `want` (once the page has taken the step before: a tap's click
+        comes after its touch), every button a target of 44 CSS px."""
+        try:
+            w.wait_until("the key bar to show %s" % want, lambda: self.keys_shown() == want)
+        except AssertionError:
+            raise AssertionError("%s: the key bar shows %s, not %s"
+                                 % (what, self.keys_shown(), want)) from None
         small = self.js(SMALL_TARGETS_JS)
         assert not small, "%s: key bar buttons smaller than 44 CSS px: %s" % (what, small)
 
@@ -99,11 +103,14 @@ class Phone:
         before = self.view()["picture"]
         mid = self.centre_of("#screen")
         self.touch([{"x": mid["x"] + dx * i / 8, "y": mid["y"] + dy * i / 8} for i in range(9)])
-        w.wait_until("the view to move", lambda: self.view()["picture"] != before, timeout_s=5)
+        w.wait_until("the view to move", lambda: self.view()["picture"] != before)
         after = self.view()["picture"]
         assert (after["x"] - before["x"]) * dx >= 0 and (after["y"] - before["y"]) * dy >= 0, \
             "%s: the picture moved against the finger: %s to %s" % (what, before, after)
-        time.sleep(0.5)  # a few blinks of the cursor, which must not move the view back
+        # A few blinks of the cursor (each a frame), which must not move the view back.
+        frames = self.js("return window.brakvik.frames")
+        w.wait_until("the cursor to blink",
+                     lambda: self.js("return window.brakvik.frames") >= frames + 3)
         assert self.view()["picture"] == after, "%s: the view moved by itself" % what
         assert self.waiting(), "%s: the game took something from a drag" % what
         self.check_frame(what + ", after a drag")
@@ -119,14 +126,13 @@ class Phone:
         for d in (45, 60, 75, 90):
             cdp("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": fingers(d)})
         cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
-        w.wait_until("the pinch to magnify", lambda: self.view()["cell"]["h"] > before * 1.5,
-                     timeout_s=5)
+        w.wait_until("the pinch to magnify", lambda: self.view()["cell"]["h"] > before * 1.5)
         assert self.waiting(), "%s: the game took something from a pinch" % what
         self.check_frame(what + ", after a pinch")
 
     def check_whole_screen(self, what):
         self.touch([self.centre_of("#whole")])
-        w.wait_until("the whole screen", lambda: not self.view()["zoomed"], timeout_s=5)
+        w.wait_until("the whole screen", lambda: not self.view()["zoomed"])
         v = self.view()
         p, canvas = v["picture"], v["canvas"]
         assert p["x"] >= -0.5 and p["y"] >= -0.5 and p["x"] + p["w"] <= canvas["w"] + 0.5 and \
@@ -134,7 +140,7 @@ class Phone:
             "%s: the whole screen is not shown: %s" % (what, v)
         assert self.js("return document.getElementById('whole').textContent") == "Zoom"
         self.touch([self.centre_of("#whole")])
-        w.wait_until("the magnified view again", lambda: self.view()["zoomed"], timeout_s=5)
+        w.wait_until("the magnified view again", lambda: self.view()["zoomed"])
 
 
 def play(phone):
@@ -194,9 +200,9 @@ def play(phone):
 
     # Turned sideways: no magnifying, the picture as high as the page's stage.
     phone.metrics(844, 390)
-    w.wait_until("the page turned", lambda: not phone.view()["portrait"], timeout_s=5)
+    w.wait_until("the page turned", lambda: not phone.view()["portrait"])
     w.wait_until("the picture redrawn", lambda: abs(
-        phone.view()["picture"]["h"] - phone.view()["canvas"]["h"]) < 1, timeout_s=5)
+        phone.view()["picture"]["h"] - phone.view()["canvas"]["h"]) < 1)
     v = phone.view()
     assert not v["zoomed"] and abs(v["picture"]["y"]) < 1, "turned: %s" % v
     assert phone.js("return document.getElementById('whole') !== null") is False, \
