@@ -13,7 +13,7 @@
 #   has_line FILE RE   FILE has a line matching RE (for wait_until)
 #   free_port          a loopback port nobody listens on now
 #   wait_listening LOG PID
-#                      a brakvik-server's port ($port) once its LOG says it listens; status 1
+#                      a brakvik-server's port ($listen_port) once its LOG says it listens; status 1
 #                      if it ends first or the wait runs out
 #   track PID...       processes of the test's, stopped with all below them on every way out
 #   stop_process PID...  stops them so now (SIGKILL), and reaps them
@@ -77,8 +77,8 @@ free_port() {
 }
 
 test_server_port() {
-  port=$(sed -n 's/^brakvik-server: listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$1" 2>/dev/null)
-  [[ -n $port ]] && return 0
+  listen_port=$(sed -n 's/^brakvik-server: listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$1" 2>/dev/null)
+  [[ -n $listen_port ]] && return 0
   kill -0 "$2" 2>/dev/null || return 2
   return 1
 }
@@ -89,8 +89,8 @@ test_server_listens() {
   return 0 # listening, or gone: either way no more waiting
 }
 wait_listening() {
-  port=
-  wait_until test_server_listens "$1" "$2" && [[ -n $port ]]
+  listen_port=
+  wait_until test_server_listens "$1" "$2" && [[ -n $listen_port ]]
 }
 
 track() { test_pids+=("$@"); }
