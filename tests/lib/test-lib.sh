@@ -98,11 +98,11 @@ stop_process() {
   local p kids
   for p in "$@"; do
     # A timeout(1) or a subshell passes SIGKILL on to nobody: its children go too, and theirs.
-    kids=$(pgrep -P "$p")
-    kill -KILL "$p" 2>/dev/null
+    kids=$(pgrep -P "$p") || true
+    kill -KILL "$p" 2>/dev/null || true
     # shellcheck disable=SC2086
     [[ -z $kids ]] || stop_process $kids
-    wait "$p" 2>/dev/null
+    wait "$p" 2>/dev/null || true
   done
   return 0
 }
