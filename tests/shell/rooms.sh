@@ -54,11 +54,11 @@ server first
 play_room
 finish host pair third
 same host pair third
-timeout 60 "$brakvik" --video=headless --data="$build" --watch="$code@127.0.0.1:$port" \
+timeout "$game_timeout" "$brakvik" --video=headless --data="$build" --watch="$code@127.0.0.1:$port" \
   --dump-state="$work/$game/watch.json" >/dev/null 2>"$work/$game/watch.err" ||
   fail "the watcher failed"
 same host watch
-timeout 60 "$brakvik" --video=headless --data="$build" --keys="$work/$game/host.rec" \
+timeout "$game_timeout" "$brakvik" --video=headless --data="$build" --keys="$work/$game/host.rec" \
   --dump-state="$work/$game/replay.json" >/dev/null 2>"$work/$game/replay.err"
 same host replay
 grep -q "room $code finished" "$work/first.log" || fail "the server never heard the game end"

@@ -120,7 +120,7 @@ server_of() {
 # create: a room made through the balancer by a test client that leaves at once; its code in
 # $code.
 create() {
-  code=$(timeout 20 "$probe_bin" "$hx_port" hello=create create=Ann wait=Welcome close 2>&1 |
+  code=$(timeout "$wait_seconds" "$probe_bin" "$hx_port" hello=create create=Ann wait=Welcome close 2>&1 |
     sed -n 's/^Welcome code=\([A-Z0-9]*\) .*/\1/p')
   [[ $code =~ ^[ACDEFHJKMNPRTUWXY34679]{6}$ ]] || { fail "no room made through haproxy"; code=; }
 }
@@ -179,7 +179,7 @@ done
 
 # 2. A code no server makes reaches a server all the same, which refuses it.
 nobody=$(printf '%s' ACDEFHJKMNPRTUWXY34679 | tr -d "${prefix[*]// /}" | cut -c1)
-timeout 30 "$brakvik" --video=headless --data="$build" --join="${nobody}AAAAA@127.0.0.1:$hx_port" \
+timeout "$wait_seconds" "$brakvik" --video=headless --data="$build" --join="${nobody}AAAAA@127.0.0.1:$hx_port" \
   --name=Ed --state-dir="$work/nobody/" >/dev/null 2>"$work/nobody.err"
 s=$?
 ((s == 1)) && grep -q 'no room with that code' "$work/nobody.err" ||
@@ -191,7 +191,7 @@ play_room
 finish host pair third
 one_home "$code"
 same host pair third
-timeout 60 "$brakvik" --video=headless --data="$build" --watch="$code@127.0.0.1:$hx_port" \
+timeout "$game_timeout" "$brakvik" --video=headless --data="$build" --watch="$code@127.0.0.1:$hx_port" \
   --dump-state="$work/$game/watch.json" >/dev/null 2>"$work/$game/watch.err" ||
   fail "the watcher through haproxy failed: $(tail -n 3 "$work/$game/watch.err")"
 same host watch

@@ -29,11 +29,13 @@ start_server() {
   port=$listen_port
 }
 
-# probe NAME STEP...: a client in the background, its lines in $work/NAME.
+# probe NAME STEP...: a client in the background, its lines in $work/NAME; one that waits for
+# a step of the test's may live as long as the test.
+probe_limit=$((wait_seconds * 5))
 probe() {
   local name=$1
   shift
-  timeout 60 "$probe" "$port" "$@" >"$work/$name" 2>&1 &
+  timeout "$probe_limit" "$probe" "$port" "$@" >"$work/$name" 2>&1 &
   track $!
 }
 
@@ -111,14 +113,14 @@ probe one hello=create create=Ann wait=Welcome waitfile="$work/done2"
 probe two hello=watch waitfile="$work/done2"
 wait_line "$work/one" '^Welcome ' || fail "the first room of the address"
 wait_line "$work/b.log" 'connection 2): room_probe' || fail "no second connection"
-timeout 60 "$probe" "$port" hello=watch waitend >"$work/three" 2>&1
+timeout "$wait_seconds" "$probe" "$port" hello=watch waitend >"$work/three" 2>&1
 grep -q '^Close code=limited reason=too many connections from your address$' "$work/three" ||
   fail "a third connection from one address: $(cat "$work/three")"
 touch "$work/done2"
 # The two first connections close on their own time: until the server has seen them go, a
 # new one is still refused as the third.
 past_connection_limit() {
-  timeout 60 "$probe" "$port" hello=create create=Bob waitend >"$work/four" 2>&1
+  timeout "$wait_seconds" "$probe" "$port" hello=create create=Bob waitend >"$work/four" 2>&1
   ! grep -q 'too many connections from your address' "$work/four"
 }
 wait_until past_connection_limit
@@ -130,11 +132,11 @@ port=$main_port
 kill -9 "$main_pid"
 wait "$main_pid" 2>/dev/null
 # Nobody listens there now: the client says so in plain words.
-timeout 60 "$probe" "$port" hello=create create=Ann wait=Welcome >"$work/nobody" 2>&1
+timeout "$wait_seconds" "$probe" "$port" hello=create create=Ann wait=Welcome >"$work/nobody" 2>&1
 grep -q "^ended: cannot reach 127.0.0.1:$port: Connection refused$" "$work/nobody" ||
   fail "a port nobody listens on: $(cat "$work/nobody")"
 start_server "$work/state" "$work/server.log"
-timeout 60 "$probe" "$port" hello=join rejoin="$code":0="$host_token" wait=Welcome \
+timeout "$wait_seconds" "$probe" "$port" hello=join rejoin="$code":0="$host_token" wait=Welcome \
   wait=LogKey,4 >"$work/back" 2>&1
 grep -q "^Welcome code=$code seed=$seed entries=4 yours=0=$host_token " "$work/back" ||
   fail "rejoin after a restart: $(head -1 "$work/back")"

@@ -37,13 +37,13 @@ track $!
 proxied() { [ "$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$proxy_port/" 2>/dev/null)" = 404 ]; }
 wait_until proxied || die "haproxy passed nothing on: $(cat "$work/haproxy.log")"
 
-timeout 60 "$probe" "$proxy_port" hello=create create=Ann wait=Welcome wait=LobbyState,2 \
+timeout "$wait_seconds" "$probe" "$proxy_port" hello=create create=Ann wait=Welcome wait=LobbyState,2 \
   limits=2000000,-1000000 start waitfile="$work/go" key=0,a wait=LogKey,2 >"$work/host" 2>&1 &
 track $!
 wait_until has_line "$work/host" '^Welcome'
 code=$(sed -n 's/^Welcome code=\([A-Z0-9]*\) .*/\1/p' "$work/host")
 [ -n "$code" ] || die "no room through the proxy: $(cat "$work/host" "$work/haproxy.log")"
-timeout 60 "$probe" "$port" hello=join join="$code":Bob wait=Welcome \
+timeout "$wait_seconds" "$probe" "$port" hello=join join="$code":Bob wait=Welcome \
   wait=LobbyState,3 key=1,b wait=LogKey,2 >"$work/guest" 2>&1 &
 guest=$!
 track "$guest"

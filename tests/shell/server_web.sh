@@ -32,7 +32,7 @@ url=http://127.0.0.1:$port
 # status | content type (or -) | curl arguments
 while IFS='|' read -r status type args; do
   # shellcheck disable=SC2086
-  got=$(timeout 20 curl -s --path-as-is -o "$work/body" -w '%{http_code} %{content_type}' $args)
+  got=$(timeout "$wait_seconds" curl -s --path-as-is -o "$work/body" -w '%{http_code} %{content_type}' $args)
   want="$status $type"
   [ "$type" = - ] && want="$status"
   [ "$type" = - ] && got=${got%% *}
@@ -52,12 +52,12 @@ done <<EOF2
 405|-|-X POST $url/
 405|-|-X DELETE $url/index.html
 EOF2
-timeout 20 curl -s -o "$work/body" "$url/" && grep -q hello "$work/body" || fail "index.html body"
-head=$(timeout 20 curl -s -I "$url/")
+timeout "$wait_seconds" curl -s -o "$work/body" "$url/" && grep -q hello "$work/body" || fail "index.html body"
+head=$(timeout "$wait_seconds" curl -s -I "$url/")
 grep -qi '^content-length: 13' <<<"$head" || fail "HEAD: $head"
 # A header past 8 KB gets no page.
 big=$(head -c 9000 /dev/zero | tr '\0' a)
-got=$(timeout 20 curl -s -o /dev/null -w '%{http_code}' -H "X-Big: $big" "$url/")
+got=$(timeout "$wait_seconds" curl -s -o /dev/null -w '%{http_code}' -H "X-Big: $big" "$url/")
 [ "$got" != 200 ] || fail "a 9 KB header was served"
 
 # TLS: https and a room over wss, verified against the test's own certificate.
@@ -66,15 +66,15 @@ openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost \
   -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null || fail "openssl req"
 start_server "$work/tls.log" --state-dir="$work/state2" --tls-cert="$work/cert.pem" \
   --tls-key="$work/key.pem"
-got=$(timeout 20 curl -s --cacert "$work/cert.pem" -o /dev/null -w '%{http_code}' \
+got=$(timeout "$wait_seconds" curl -s --cacert "$work/cert.pem" -o /dev/null -w '%{http_code}' \
   "https://127.0.0.1:$port/")
 [ "$got" = 404 ] || fail "https without a web folder -> $got (want 404)"
-got=$(timeout 20 curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/")
+got=$(timeout "$wait_seconds" curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/")
 [ "$got" = 000 ] || fail "plain http on the TLS port -> $got"
-SSL_CERT_FILE=$work/cert.pem timeout 60 "$probe" --tls "$port" hello=create create=Ann \
+SSL_CERT_FILE=$work/cert.pem timeout "$wait_seconds" "$probe" --tls "$port" hello=create create=Ann \
   wait=Welcome >"$work/wss" 2>&1
 grep -q '^Welcome code=' "$work/wss" || fail "no room over wss: $(cat "$work/wss")"
-timeout 60 "$probe" --tls "$port" hello=create create=Ann wait=Welcome >"$work/unverified" 2>&1
+timeout "$wait_seconds" "$probe" --tls "$port" hello=create create=Ann wait=Welcome >"$work/unverified" 2>&1
 grep -q '^ended: no secure connection' "$work/unverified" ||
   fail "an unknown certificate was taken: $(cat "$work/unverified")"
 end_test

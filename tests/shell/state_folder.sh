@@ -13,7 +13,7 @@ play() {
   local name=$1 keys=$2
   shift 2
   printf '%s' "$keys" >"$work/$name.keys"
-  timeout 60 "$brakvik" --video=headless --data="$data" --keys="$work/$name.keys" \
+  timeout "$wait_seconds" "$brakvik" --video=headless --data="$data" --keys="$work/$name.keys" \
     --dump-screen="$work/$name.screen" "$@" >/dev/null 2>"$work/$name.err"
   status=$?
   return $status
@@ -119,7 +119,7 @@ grep -q 'Kept game unreadable (not a regular file), moved to continue.sav.bad' "
 home=$work/home
 mkdir -p "$home"
 printf '%s' "$quit" >"$work/loadhome.keys"
-env -u XDG_STATE_HOME HOME="$home" timeout 60 "$brakvik" --video=headless --data="$data" \
+env -u XDG_STATE_HOME HOME="$home" timeout "$wait_seconds" "$brakvik" --video=headless --data="$data" \
   --keys="$work/loadhome.keys" --load="$work/kept" >/dev/null 2>&1
 status=$?
 [[ $status == 0 && ! -e $home/.local ]] || fail "--load in a headless run touched the player's folder"
