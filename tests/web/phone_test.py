@@ -11,6 +11,7 @@ import os
 import shutil
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_test as w  # noqa: E402 (exits 77 without Selenium)
@@ -39,12 +40,23 @@ class Phone:
                                     {"enabled": True, "maxTouchPoints": 5})
 
     def touch(self, points):
-        """One finger down at the first point, moved through the others, lifted."""
+        """One finger down at the first point, moved through the others, lifted. The events
+        carry their own times, a person's pace whatever this machine's: a tap is 50 ms, a drag
+        moves a point each 16 ms and holds still at its end for 300 ms before it lifts, as
+        a hand that pans and stops does (a drag lifted in motion starts a fling, and the
+        browser swallows the click of a tap that stops one)."""
         cdp = self.driver.execute_cdp_cmd
-        cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [points[0]]})
+        t = time.time()
+        cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [points[0]],
+                                         "timestamp": t})
         for p in points[1:]:
-            cdp("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [p]})
-        cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+            t += 0.016
+            cdp("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [p], "timestamp": t})
+        t += 0.3 if len(points) > 1 else 0.05
+        if len(points) > 1:
+            cdp("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [points[-1]],
+                                             "timestamp": t})
+        cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": [], "timestamp": t})
 
     def centre_of(self, selector):
         return self.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
@@ -122,10 +134,14 @@ class Phone:
         fingers = lambda d: [{"x": mid["x"] - d, "y": mid["y"], "id": 1},
                              {"x": mid["x"] + d, "y": mid["y"], "id": 2}]
         cdp = self.driver.execute_cdp_cmd
-        cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": fingers(30)})
-        for d in (45, 60, 75, 90):
-            cdp("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": fingers(d)})
-        cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        t = time.time()  # the fingers' own times, as in touch()
+        cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": fingers(30),
+                                         "timestamp": t})
+        for d in (45, 60, 75, 90, 90):
+            t += 0.016 if d < 90 else 0.15
+            cdp("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": fingers(d),
+                                             "timestamp": t})
+        cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": [], "timestamp": t})
         w.wait_until("the pinch to magnify", lambda: self.view()["cell"]["h"] > before * 1.5)
         assert self.waiting(), "%s: the game took something from a pinch" % what
         self.check_frame(what + ", after a pinch")
