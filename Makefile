@@ -18,7 +18,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 .PHONY: run test build build-tests build-asan test-release release install package \
-        deps deps-test bench clean soak fuzz web serve-web test-web arena
+        deps deps-test bench clean soak fuzz web serve-web test-web test-web-load arena
 
 deps:
 	@scripts/install-deps build
@@ -116,6 +116,11 @@ test-web: web build-tests
 	/usr/bin/python3 tests/web/phone_test.py --site $(WEB_SITE) --native $(BUILD)/brakvik
 	/usr/bin/python3 tests/web/offline_test.py --site $(WEB_SITE) --native $(BUILD)/brakvik
 	/usr/bin/python3 tests/web/rooms_test.py --site $(WEB_SITE) --build $(BUILD)
+
+# The same tests RUNS times in a row beside a full CPU load (stress-ng on every core).
+RUNS ?= 20
+test-web-load: web build-tests
+	tests/web/repeat-under-load.sh $(WEB_SITE) $(BUILD) $(RUNS)
 
 # The monkey for a million throws in an optimised sanitizer build, split over the cores.
 SOAK_BUILD := build-soak

@@ -4,8 +4,7 @@
 set -u
 driver=$1 brakvik=$2 monkey=$3 data=$4 seed=$5
 shift 5
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../lib/test-lib.sh"
 "$monkey" --data="$data" --seed="$seed" --games=1 --max-keys=4000 \
   --write-keys="$work/monkey-$seed.keys" >/dev/null || exit 1
 "$driver" --brakvik="$brakvik" --data="$data" "$@" "$work/monkey-$seed.keys"

@@ -6,10 +6,10 @@
 set -u
 brakvik=$1 data=$2 rounds=${3:-30}
 here=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-trap 'kill -9 $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
-fail=0
-bad() { echo "FAIL: round $round: $*"; fail=1; }
+source "$(dirname "$0")/../lib/test-lib.sh"
+# The games and their killers still running when the test is stopped.
+at_exit 'kill -9 $(jobs -p) 2>/dev/null'
+bad() { fail "round $round: $*"; }
 # The same recorded game for both, with other names for the second, so that the kept file
 # tells whose it is. P, after the seed's line, answers the question a game gets when the folder is taken (the
 # help pages pass over it).
@@ -17,7 +17,7 @@ replay=$here/replays/trading-and-quit.keys
 { head -1 "$replay"; echo p; tail -n +2 "$replay"; } >"$work/a.keys"
 sed 's/^A n n e /D i d o /; s/^B j o r n /E r i k /; s/^C a t o /F r o d e /' "$work/a.keys" \
   >"$work/b.keys"
-grep -q '^D i d o ' "$work/b.keys" || { echo "FAIL: the names were not changed"; exit 1; }
+grep -q '^D i d o ' "$work/b.keys" || die "the names were not changed"
 printf '' >"$work/none.keys"
 # Kills fall anywhere in a game's life, as long as it takes on this build and machine.
 start_ns=$(date +%s%N)
@@ -34,6 +34,7 @@ for round in $(seq "$rounds"); do
     "$brakvik" --video=headless --data="$data" --state-dir="$st" --keys="$work/$who.keys" \
       >/dev/null 2>"$work/$who.err" &
     pids+=($!)
+    # The second starts a random moment after the first: the scenario, not a wait.
     sleep "0.0$((RANDOM % 10))"
   done
   for pid in "${pids[@]}"; do
@@ -56,8 +57,8 @@ for round in $(seq "$rounds"); do
     [[ $busy == b ]] && grep -q Dido "$kept" && bad "the game told the folder was taken kept its game"
   fi
   [[ -e $st/continue.sav.bad ]] && bad "a kept game was moved aside as unreadable"
-  [[ $fail == 0 ]] || break
+  ((failures == 0)) || break
 done
 echo "$rounds rounds, $overlaps with both games at once (a game lasts $life_ms ms)"
-[[ $overlaps -gt 0 ]] || { echo "FAIL: the two games never ran at once"; fail=1; }
-exit $fail
+[[ $overlaps -gt 0 ]] || fail "the two games never ran at once"
+end_test

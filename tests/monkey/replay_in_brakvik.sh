@@ -3,20 +3,18 @@
 # the script a fault leaves behind is all it takes to see the fault again.
 set -u
 monkey=$1 brakvik=$2 data=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail=0
+source "$(dirname "$0")/../lib/test-lib.sh"
 for seed in 3 11; do
   "$monkey" --data="$data" --seed=$seed --games=1 --max-keys=20000 \
-    --write-keys="$work/$seed.keys" --dump-state="$work/$seed.monkey.json" >/dev/null || fail=1
+    --write-keys="$work/$seed.keys" --dump-state="$work/$seed.monkey.json" >/dev/null ||
+    fail "seed $seed: the monkey failed"
   "$brakvik" --video=headless --data="$data" --keys="$work/$seed.keys" \
     --dump-state="$work/$seed.brakvik.json" >/dev/null
   status=$?
-  case $status in 0|3) ;; *) echo "seed $seed: brakvik ended with status $status"; fail=1 ;; esac
+  case $status in 0|3) ;; *) fail "seed $seed: brakvik ended with status $status" ;; esac
   if ! cmp -s "$work/$seed.monkey.json" "$work/$seed.brakvik.json"; then
-    echo "seed $seed: the replayed game ends in another state"
+    fail "seed $seed: the replayed game ends in another state"
     diff <(tr ',' '\n' <"$work/$seed.monkey.json") <(tr ',' '\n' <"$work/$seed.brakvik.json") | head -20
-    fail=1
   fi
 done
-exit $fail
+end_test

@@ -4,17 +4,14 @@
 set -u
 brakvik=$1 data=$2
 shift 2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail=0
+source "$(dirname "$0")/../lib/test-lib.sh"
 for keys in "$@"; do
   name=$(basename "$keys" .keys)
   "$brakvik" --video=headless --data="$data" --keys="$keys" --record="$work/$name.keys" >/dev/null
   # A recording ends without a line break; grep adds one.
   if ! cmp -s <(grep -v '^# [^b]' "$keys") <(sed '$a\' "$work/$name.keys"); then
-    echo "$name: the recording of its replay differs"
+    fail "$name: the recording of its replay differs"
     diff <(grep -v '^# [^b]' "$keys") "$work/$name.keys" | head -10
-    fail=1
   fi
 done
-exit $fail
+end_test

@@ -4,9 +4,7 @@
 # screen says nothing else; a script without them plays as the keys always meant.
 set -u
 brakvik=$1 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail=0
+source "$(dirname "$0")/../lib/test-lib.sh"
 
 opening='<Space><Space>
 1000000<Enter> -500000<Enter>
@@ -37,8 +35,7 @@ for c in "${cases[@]}"; do
   status=$?
   got=$(sed -n "${row}p" "$work/screen" | sed 's/ *$//')
   if [ "$status" != "$want" ] || { [ -z "$text" ] && [ -n "$got" ]; } || [[ "$got" != "$text"* ]]; then
-    echo "FAIL: [$header] $keys: status $status (want $want), row $row: '$got' (want '$text')"
-    fail=1
+    fail "[$header] $keys: status $status (want $want), row $row: '$got' (want '$text')"
   fi
 done
 
@@ -49,6 +46,6 @@ for s in a b; do
   "$brakvik" --video=headless --data="$data" --keys="$work/$s.keys" \
     --dump-screen="$work/$s.screen" --dump-state="$work/$s.json" >/dev/null
 done
-cmp -s "$work/a.screen" "$work/b.screen" || { echo "FAIL: the screen after N differs"; fail=1; }
-cmp -s "$work/a.json" "$work/b.json" || { echo "FAIL: the game after N differs"; fail=1; }
-exit $fail
+cmp -s "$work/a.screen" "$work/b.screen" || fail "the screen after N differs"
+cmp -s "$work/a.json" "$work/b.json" || fail "the game after N differs"
+end_test

@@ -4,17 +4,15 @@
 # refused at start, and no output file is made or emptied by a refused command line.
 set -u
 brakvik=$1 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail=0
+source "$(dirname "$0")/../lib/test-lib.sh"
 expect() { # expect STATUS PATTERN -- ARGS...
   local want=$1 pattern=$2; shift 3
   "$@" >"$work/out" 2>&1
   local got=$?
   if [ "$got" != "$want" ] || ! grep -q -- "$pattern" "$work/out"; then
-    echo "FAIL: $* -> status $got (want $want), output:"; cat "$work/out"; fail=1
+    fail "$* -> status $got (want $want), output:"; cat "$work/out"
   elif [ "$want" = 2 ] && grep -q "Brakvik Version" "$work/out"; then
-    echo "FAIL: $* -> a game was played before the refusal"; fail=1
+    fail "$* -> a game was played before the refusal"
   fi
 }
 printf 'ab\n  <Bogus>\n' >"$work/bad.keys"
@@ -44,9 +42,9 @@ for opt in --dump-state --dump-screen --screenshot --record; do
   expect 2 "$opt: cannot write '$work/folder': it is a folder" -- "${game[@]}" "$opt=$work/folder"
   expect 2 "$opt: cannot write '$work/kept/x'" -- "${game[@]}" "$opt=$work/kept/x"
   expect 2 "seed" -- "${game[@]}" "$opt=$work/kept" --seed=x
-  [ "$(cat "$work/kept")" = keep ] || { echo "FAIL: $opt emptied a file before refusing"; fail=1; }
+  [ "$(cat "$work/kept")" = keep ] || fail "$opt emptied a file before refusing"
   expect 2 "folder" -- "${game[@]}" "$opt=$work/new" --screenshot="$work/folder"
-  [ -e "$work/new" ] && { echo "FAIL: $opt made a file before refusing"; fail=1; }
+  [ -e "$work/new" ] && fail "$opt made a file before refusing"
   if [ "$(id -u)" != 0 ]; then # root may write anywhere
     mkdir -p "$work/locked" && chmod a-w "$work/locked"
     expect 2 "$opt: cannot write '$work/locked/x'" -- "${game[@]}" "$opt=$work/locked/x"
@@ -67,10 +65,10 @@ expect 2 "takes no seat" -- "${h[@]}" --watch=ACDEFH@localhost:7353 --name=Ann
 expect 2 "go with --host" -- "${h[@]}" --name=Ann
 expect 2 "a host's" -- "${h[@]}" --join=ACDEFH@localhost:7353 --name=Ann --start-with=3
 expect 2 "room's game" -- "${h[@]}" --join=ACDEFH@localhost:7353 --name=Ann --new
-closed=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+closed=$(free_port)
 expect 1 "cannot reach" -- "${h[@]}" --join=ACDEFH@127.0.0.1:"$closed" --name=Ann
 # Ten letters are a name, however many bytes they take in UTF-8.
 expect 1 "cannot reach" -- "${h[@]}" --join=ACDEFH@127.0.0.1:"$closed" --name=Bjørnstjer
 # No display and no terminal: auto names the headless front end.
 expect 2 "video=headless" -- env -u DISPLAY -u WAYLAND_DISPLAY "$brakvik" --data="$data" </dev/null
-exit $fail
+end_test

@@ -4,9 +4,7 @@
 # when given. The board's palette, read into the machine's DAC, shows which files were used.
 set -u
 brakvik=$(realpath "$1") data=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail=0
+source "$(dirname "$0")/../lib/test-lib.sh"
 printf '<Space><Space>1000000<Enter> -500000<Enter>Ann<Enter> Bob<Enter> <Enter><F5>' >"$work/board.keys"
 
 # Three picture files in DIR: the build's, with one palette colour of the board changed.
@@ -22,13 +20,13 @@ board_state() {
   (cd "$from" && "$prog" --video=headless --seed=4 --keys="$work/board.keys" \
     --dump-state="$out" "$@" >/dev/null 2>"$out.err")
   local status=$?
-  [ $status = 3 ] || { echo "FAIL: $from $*: status $status"; cat "$out.err"; fail=1; }
+  [ $status = 3 ] || { fail "$from $*: status $status"; cat "$out.err"; }
 }
 same() { # same WHAT A B: the two runs used the same pictures
-  cmp -s "$2" "$3" || { echo "FAIL: $1: the board differs"; fail=1; }
+  cmp -s "$2" "$3" || fail "$1: the board differs"
 }
 differ() {
-  cmp -s "$2" "$3" && { echo "FAIL: $1: the board is the same"; fail=1; }
+  cmp -s "$2" "$3" && fail "$1: the board is the same"
 }
 
 mkdir "$work/empty" "$work/two"
@@ -56,6 +54,6 @@ same "installed, started from its bin folder" "$work/here.json" "$work/inst-bin.
 status=$?
 if [ $status != 1 ] || ! grep -q "Could not find all the files." "$work/out" ||
   ! grep -qxF "  $work/two" "$work/err" || [ "$(grep -c '^  ' "$work/err")" != 1 ]; then
-  echo "FAIL: --data without the files: status $status"; cat "$work/out" "$work/err"; fail=1
+  fail "--data without the files: status $status"; cat "$work/out" "$work/err"
 fi
-exit $fail
+end_test

@@ -5,10 +5,7 @@
 set -u
 brakvik=$1 data=$2
 scripts=$(cd "$(dirname "$0")/../scripts" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail=0
-bad() { echo "FAIL: $*"; fail=1; }
+source "$(dirname "$0")/../lib/test-lib.sh"
 # play NAME KEYS [OPTIONS...]: a headless run; dumps as NAME.screen and NAME.json.
 play() {
   local name=$1 keys=$2
@@ -31,7 +28,7 @@ for leave in '<Esc>' 'H' '<Down><PgDn><End><Home><Up> <Esc>'; do
 $opening $half $half H $leave"
   for part in screen json status; do
     cmp -s "$work/menu.$part" "$work/left.$part" ||
-      bad "after the page left by $leave, the $part differs from the menu's"
+      fail "after the page left by $leave, the $part differs from the menu's"
   done
 done
 
@@ -40,18 +37,18 @@ play plain "# brakvik keys seed=1
 $opening $half $half H <F1>"
 play plain_ref "# brakvik keys seed=1
 $opening $half $half <F1>"
-cmp -s "$work/plain.json" "$work/plain_ref.json" || bad "H without the comforts changed the game"
+cmp -s "$work/plain.json" "$work/plain_ref.json" || fail "H without the comforts changed the game"
 
 # Kept half-way, then continued: the page lists what happened before the cut too.
 play whole "$(grep -v '^#' "$scripts/history-page.keys" | sed "1i $header")"
 play cut "$header
 $opening $half" --state-dir="$work/state"
-[[ -f $work/state/continue.sav ]] || bad "the game cut half-way was not kept"
+[[ -f $work/state/continue.sav ]] || fail "the game cut half-way was not kept"
 play rest "$header
 $half H" --state-dir="$work/state" --continue
-grep -q 'HISTORY' "$work/rest.screen" || bad "the continued game shows no history page"
+grep -q 'HISTORY' "$work/rest.screen" || fail "the continued game shows no history page"
 grep -q 'Ann paid Bob \$1400 rent for Grensen' "$work/rest.screen" ||
-  bad "the continued game's history lacks the rent paid before the cut"
+  fail "the continued game's history lacks the rent paid before the cut"
 cmp -s "$work/whole.screen" "$work/rest.screen" ||
-  bad "the continued game's page differs from the page of the game played through"
-exit $fail
+  fail "the continued game's page differs from the page of the game played through"
+end_test

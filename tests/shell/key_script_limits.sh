@@ -4,9 +4,7 @@
 # runs into the timeout), a long unknown name is quoted cut short, and a pipe is read.
 set -u
 brakvik=$1 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail=0
+source "$(dirname "$0")/../lib/test-lib.sh"
 game=("$brakvik" --video=headless --data="$data")
 
 # Ten million keys on one line (25 MB), then a fault: it is named only after all are read.
@@ -21,8 +19,7 @@ while IFS='|' read -r status said keys; do
   out=$(timeout 120 "${game[@]}" --keys="$keys" 2>&1 >/dev/null)
   got=$?
   if [ "$got" != "$status" ] || [ "$out" != "$said" ]; then
-    echo "FAIL: --keys=$keys -> status $got (want $status), said: ${out:0:300}"
-    fail=1
+    fail "--keys=$keys -> status $got (want $status), said: ${out:0:300}"
   fi
 done <<EOF
 2|brakvik: cannot read /dev/zero: more than the 64 MB a key script may have|/dev/zero
@@ -35,5 +32,5 @@ EOF
 timeout 120 "${game[@]}" --keys=<(printf '<Space>') >"$work/out" 2>&1
 got=$?
 [ $got = 3 ] && grep -q "Version" "$work/out" ||
-  { echo "FAIL: --keys from a pipe -> status $got"; fail=1; }
-exit $fail
+  fail "--keys from a pipe -> status $got"
+end_test

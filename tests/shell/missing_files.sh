@@ -3,10 +3,8 @@
 # standard error names the folder it looked in.
 set -u
 brakvik=$1 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../lib/test-lib.sh"
 printf 'Could not find all the files.\nFiles needed: spillehi.raw\n              smlfntcp.raw\n              graf.raw\n\n\n' >"$work/want"
-fail=0
 for missing in spillehi.raw smlfntcp.raw graf.raw; do
   mkdir -p "$work/$missing"
   for f in spillehi.raw smlfntcp.raw graf.raw; do
@@ -15,13 +13,13 @@ for missing in spillehi.raw smlfntcp.raw graf.raw; do
   "$brakvik" --video=headless --data="$work/$missing" --dump-screen="$work/screen" >"$work/out" 2>"$work/err"
   status=$?
   if [ $status != 1 ] || ! cmp -s "$work/out" "$work/want"; then
-    echo "FAIL without $missing: status $status, output:"; cat -A "$work/out"; fail=1
+    fail "without $missing: status $status, output:"; cat -A "$work/out"
   fi
   if ! grep -qxF "  $work/$missing" "$work/err"; then
-    echo "FAIL without $missing: standard error does not name the folder:"; cat "$work/err"; fail=1
+    fail "without $missing: standard error does not name the folder:"; cat "$work/err"
   fi
   if ! head -1 "$work/screen" | grep -q '^Could not find all the files\. *$'; then
-    echo "FAIL without $missing: screen"; head -3 "$work/screen"; fail=1
+    fail "without $missing: screen"; head -3 "$work/screen"
   fi
 done
-exit $fail
+end_test

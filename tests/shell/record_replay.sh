@@ -4,9 +4,7 @@
 # replay): a person who only ends his throws plays two computers to the end of the game.
 set -u
 brakvik=$1 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail=0
+source "$(dirname "$0")/../lib/test-lib.sh"
 
 # Plays $work/NAME.keys with SEED and recording, replays the recording, and compares status,
 # state and screen; `status` is the first run's exit status.
@@ -18,15 +16,15 @@ record_and_replay() {
   "$brakvik" --video=headless --data="$data" --keys="$w.rec" \
     --dump-state="$w.b.json" --dump-screen="$w.b.screen" >/dev/null
   local b=$?
-  [ $status = $b ] || { echo "FAIL: $name: status $status then $b"; fail=1; }
-  cmp -s "$w.a.json" "$w.b.json" || { echo "FAIL: $name: state differs"; fail=1; }
-  cmp -s "$w.a.screen" "$w.b.screen" || { echo "FAIL: $name: screen differs"; fail=1; }
+  [ $status = $b ] || fail "$name: status $status then $b"
+  cmp -s "$w.a.json" "$w.b.json" || fail "$name: state differs"
+  cmp -s "$w.a.screen" "$w.b.screen" || fail "$name: screen differs"
 }
 
 printf 'x <F2> <Space> q <Space>\n' >"$work/plain.keys"
 record_and_replay plain 77
 head -1 "$work/plain.rec" | grep -qx '# brakvik keys seed=77' ||
-  { echo "FAIL: header"; cat "$work/plain.rec"; fail=1; }
+  { fail "header"; cat "$work/plain.rec"; }
 
 {
   printf '<Space><Space>1000000<Enter>-500000<Enter>Ann<Enter><F2><F2><Enter>\n'
@@ -34,9 +32,9 @@ head -1 "$work/plain.rec" | grep -qx '# brakvik keys seed=77' ||
   printf '\n'
 } >"$work/computers.keys"
 record_and_replay computers 11
-[ $status = 0 ] || { echo "FAIL: computers: the game did not end (status $status)"; fail=1; }
+[ $status = 0 ] || fail "computers: the game did not end (status $status)"
 # Only the person's keys: the opening and <F1>; the computers' bank keys are not there.
 others=$(grep -v '^#' "$work/computers.rec" | tr ' ' '\n' | grep -v -e '^$' -e '^<F1>$' | tr -d '\n')
 [ "$others" = '<Space><Space>1000000<Enter>-500000<Enter>Ann<Enter><F2><F2><Enter>' ] ||
-  { echo "FAIL: computers: the recording holds other keys: $others"; fail=1; }
-exit $fail
+  fail "computers: the recording holds other keys: $others"
+end_test

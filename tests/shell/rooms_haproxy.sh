@@ -11,30 +11,9 @@ server_bin=$build/brakvik-server
 probe_bin=$build/room_probe
 haproxy_bin=$(command -v haproxy || echo /usr/sbin/haproxy)
 [[ -x $haproxy_bin ]] || { echo "haproxy is not installed: skipped"; exit 77; }
-work=$(mktemp -d)
-pids=()
-trap 'stop_all 2>/dev/null; [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"' EXIT
-# Stopped from outside: the same clean-up, at once.
-trap 'exit 1' INT TERM HUP
-fail=0
-bad() { echo "FAIL: $*"; fail=1; }
+source "$(dirname "$0")/../lib/test-lib.sh"
 # Long enough for any game these scripts play, short enough to end a hang.
 game_timeout=${ROOM_GAME_TIMEOUT:-300}
-
-# Every process this script started; a client's is its timeout(1), whose child goes first.
-stop_all() {
-  local p
-  for p in "${pids[@]}"; do
-    pkill -9 -P "$p"
-    kill -9 "$p"
-  done
-  wait
-}
-
-# A port nobody listens on now (the kernel's pick for port 0).
-free_port() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
 
 # The two servers: their names, code prefixes (distinct characters of the code alphabet),
 # state folders $work/NAME and ports.
@@ -51,21 +30,14 @@ start_server() {
   "$server_bin" --bind=127.0.0.1 --port="${2:-0}" --state-dir="$work/$name" \
     --code-prefix="${prefix[$name]}" --joins-per-minute=600 2>"$log" &
   server_pid[$name]=$!
-  pids+=($!)
-  for _ in $(seq 200); do
-    port[$name]=$(sed -n 's/^brakvik-server: listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$log")
-    [[ -n ${port[$name]} ]] && return 0
-    kill -0 "${server_pid[$name]}" 2>/dev/null || break
-    sleep 0.05
-  done
-  bad "server $name never listened: $(cat "$log")"
-  exit 1
+  track $!
+  wait_listening "$log" "${server_pid[$name]}" || die "server $name never listened: $(cat "$log")"
+  port[$name]=$listen_port
 }
+# The log of NAME's latest start.
+server_log() { echo "$work/$1.${starts[$1]}.log"; }
 
-kill_server() {
-  kill -9 "${server_pid[$1]}"
-  wait "${server_pid[$1]}"
-} 2>/dev/null
+kill_server() { stop_process "${server_pid[$1]}"; }
 
 # The balancer's configuration: one frontend; a create (no code) goes to either server, a
 # join or a watch (/room?code=CODE) to the server whose prefix begins CODE.
@@ -120,21 +92,21 @@ start_haproxy() {
     hx_port=$(free_port)
     write_config
     "$haproxy_bin" -c -q -f "$work/haproxy.cfg" >"$work/haproxy.check" 2>&1 ||
-      { bad "haproxy refused the configuration: $(cat "$work/haproxy.check")"; exit 1; }
+      die "haproxy refused the configuration: $(cat "$work/haproxy.check")"
     "$haproxy_bin" -db -f "$work/haproxy.cfg" >"$work/haproxy.$try.log" 2>&1 &
     hx_pid=$!
     hx_log=$work/haproxy.$try.log
-    pids+=($!)
-    for _ in $(seq 100); do
-      kill -0 "$hx_pid" 2>/dev/null || break
-      (exec 3<>"/dev/tcp/127.0.0.1/$hx_port") 2>/dev/null && return 0
-      sleep 0.05
-    done
-    kill -9 "$hx_pid" 2>/dev/null
-    wait "$hx_pid" 2>/dev/null
+    track $!
+    wait_until haproxy_answers
+    (exec 3<>"/dev/tcp/127.0.0.1/$hx_port") 2>/dev/null && return 0
+    stop_process "$hx_pid"
   done
-  bad "haproxy never listened: $(cat "$work/haproxy.$try.log")"
-  exit 1
+  die "haproxy never listened: $(cat "$work/haproxy.$try.log")"
+}
+# haproxy takes connections on its port, or has ended (its port was taken): no more waiting.
+haproxy_answers() {
+  kill -0 "$hx_pid" 2>/dev/null || return 0
+  (exec 3<>"/dev/tcp/127.0.0.1/$hx_port") 2>/dev/null
 }
 
 # server_of CODE: the name of the server whose prefix begins CODE (empty for none).
@@ -148,21 +120,21 @@ server_of() {
 # create: a room made through the balancer by a test client that leaves at once; its code in
 # $code.
 create() {
-  code=$(timeout 20 "$probe_bin" "$hx_port" hello=create create=Ann wait=Welcome close 2>&1 |
+  code=$(timeout "$wait_seconds" "$probe_bin" "$hx_port" hello=create create=Ann wait=Welcome close 2>&1 |
     sed -n 's/^Welcome code=\([A-Z0-9]*\) .*/\1/p')
-  [[ $code =~ ^[ACDEFHJKMNPRTUWXY34679]{6}$ ]] || { bad "no room made through haproxy"; code=; }
+  [[ $code =~ ^[ACDEFHJKMNPRTUWXY34679]{6}$ ]] || { fail "no room made through haproxy"; code=; }
 }
 
 # one_home CODE: the room's file is in its own server's rooms/ and in no other's.
 one_home() {
   local n home
   home=$(server_of "$1")
-  [[ -n $home ]] || { bad "room $1 begins with no server's prefix"; return; }
+  [[ -n $home ]] || { fail "room $1 begins with no server's prefix"; return; }
   for n in "${names[@]}"; do
     if [[ $n == "$home" ]]; then
-      [[ -f $work/$n/rooms/$1.room ]] || bad "room $1 is not in $n's folder"
+      [[ -f $work/$n/rooms/$1.room ]] || fail "room $1 is not in $n's folder"
     else
-      [[ ! -e $work/$n/rooms/$1.room ]] || bad "room $1 is in $n's folder too"
+      [[ ! -e $work/$n/rooms/$1.room ]] || fail "room $1 is in $n's folder too"
     fi
   done
 }
@@ -171,14 +143,10 @@ source "$(dirname "$0")/lib/room-game.bash"
 
 # wait_log BYTES: until the room's file on its server has grown to BYTES (it grows with every
 # key).
+log_reached() { (($(stat -c %s "$1" 2>/dev/null || echo 0) >= $2)); }
 wait_log() {
-  local file
-  file=$work/$(server_of "$code")/rooms/$code.room
-  for _ in $(seq 600); do
-    (($(stat -c %s "$file" 2>/dev/null || echo 0) >= $1)) && return 0
-    sleep 0.05
-  done
-  bad "$game: the room's log never reached $1 bytes"
+  wait_until log_reached "$work/$(server_of "$code")/rooms/$code.room" "$1" ||
+    fail "$game: the room's log never reached $1 bytes"
 }
 
 # One game through the balancer: a host (Ann) with a computer, a client holding two hot-seat
@@ -187,8 +155,10 @@ play_room() {
   mkdir "$work/$game"
   client host --host="127.0.0.1:$hx_port" --name=Ann --computers=1 --start-with=5
   room_code host
+  # Bo and Cy take the seats after Ann's, then Di.
   client pair --join="$code@127.0.0.1:$hx_port" --name=Bo --name=Cy
-  sleep 0.2
+  wait_until joined "$(server_log "$(server_of "$code")")" 1 ||
+    die "$game: the pair never joined room $code"
   client third --join="$code@127.0.0.1:$hx_port" --name=Di
 }
 
@@ -204,16 +174,16 @@ for _ in 1 2 3 4; do
 done
 for c in "${codes[@]}"; do one_home "$c"; done
 for n in "${names[@]}"; do
-  compgen -G "$work/$n/rooms/*.room" >/dev/null || bad "round robin made no room on $n"
+  compgen -G "$work/$n/rooms/*.room" >/dev/null || fail "round robin made no room on $n"
 done
 
 # 2. A code no server makes reaches a server all the same, which refuses it.
 nobody=$(printf '%s' ACDEFHJKMNPRTUWXY34679 | tr -d "${prefix[*]// /}" | cut -c1)
-timeout 30 "$brakvik" --video=headless --data="$build" --join="${nobody}AAAAA@127.0.0.1:$hx_port" \
+timeout "$wait_seconds" "$brakvik" --video=headless --data="$build" --join="${nobody}AAAAA@127.0.0.1:$hx_port" \
   --name=Ed --state-dir="$work/nobody/" >/dev/null 2>"$work/nobody.err"
 s=$?
 ((s == 1)) && grep -q 'no room with that code' "$work/nobody.err" ||
-  bad "a code of no server's prefix: status $s: $(cat "$work/nobody.err")"
+  fail "a code of no server's prefix: status $s: $(cat "$work/nobody.err")"
 
 # 3. A whole game through the balancer: every copy the same, a watcher's too.
 game=g1
@@ -221,14 +191,14 @@ play_room
 finish host pair third
 one_home "$code"
 same host pair third
-timeout 60 "$brakvik" --video=headless --data="$build" --watch="$code@127.0.0.1:$hx_port" \
+timeout "$game_timeout" "$brakvik" --video=headless --data="$build" --watch="$code@127.0.0.1:$hx_port" \
   --dump-state="$work/$game/watch.json" >/dev/null 2>"$work/$game/watch.err" ||
-  bad "the watcher through haproxy failed: $(tail -n 3 "$work/$game/watch.err")"
+  fail "the watcher through haproxy failed: $(tail -n 3 "$work/$game/watch.err")"
 same host watch
 # The joins and the watch named the room in their URL and went to its server's backend.
 home=$(server_of "$code")
 routed=$(grep -c " room_$home/$home .*\"GET /room?code=$code HTTP" "$hx_log")
-((routed >= 3)) || bad "$routed requests of room $code went to room_$home; haproxy saw: $(grep -c GET "$hx_log")"
+((routed >= 3)) || fail "$routed requests of room $code went to room_$home; haproxy saw: $(grep -c GET "$hx_log")"
 
 # 4. The room's server killed mid-game: while it is away creates go to the other server and
 # the clients' tries get 503 from the balancer; it comes back on its port and folder, and the
@@ -240,21 +210,18 @@ wait_log 1500
 kill_server "$home"
 for _ in 1 2; do
   create
-  [[ -z $code || $(server_of "$code") != "$home" ]] || bad "room $code made on the server that is away"
+  [[ -z $code || $(server_of "$code") != "$home" ]] || fail "room $code made on the server that is away"
 done
 code=$(sed -n 's/^brakvik: room \([A-Z0-9]\{6\}\)$/\1/p' "$work/$game/host.err" | head -1)
 # Away long enough that the clients' tries meet the balancer's 503, which they must outlast.
-for _ in $(seq 300); do
-  grep -q " 503 .*\"GET /room?code=$code HTTP" "$hx_log" && break
-  sleep 0.1
-done
-grep -q " 503 .*\"GET /room?code=$code HTTP" "$hx_log" || bad "no 503 for room $code while its server was away"
+wait_until has_line "$hx_log" " 503 .*\"GET /room?code=$code HTTP" ||
+  fail "no 503 for room $code while its server was away"
 start_server "$home" "${port[$home]}"
 finish host pair third
 same host pair third
 one_home "$code"
-grep -q "rejoin" "$work/$home.${starts[$home]}.log" || bad "no rejoin in the restarted server's log"
-kill -0 "$hx_pid" 2>/dev/null || bad "haproxy stopped"
+grep -q "rejoin" "$(server_log "$home")" || fail "no rejoin in the restarted server's log"
+kill -0 "$hx_pid" 2>/dev/null || fail "haproxy stopped"
 
-((fail == 0)) || { echo "haproxy's log:"; tail -n 40 "$work"/haproxy.*.log; }
-exit $fail
+((failures == 0)) || { echo "haproxy's log:"; tail -n 40 "$work"/haproxy.*.log; }
+end_test

@@ -8,23 +8,12 @@ set -u
 build=$2
 server=$build/brakvik-server
 probe=$build/room_probe
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail=0
-say_fail() { echo "FAIL: $*"; fail=1; }
+source "$(dirname "$0")/../lib/test-lib.sh"
 
-# Waits (at most 15 s) until FILE has a line matching PATTERN.
+# Waits until FILE has a line matching PATTERN.
 wait_line() {
-  for _ in $(seq 150); do
-    grep -q -- "$2" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  echo "no line '$2' in $1:"; cat "$1"
+  wait_until has_line "$1" "$2" && return 0
+  echo "no line '$2' in $1 after ${wait_seconds}s:"; cat "$1"
   return 1
 }
 
@@ -35,17 +24,19 @@ start_server() {
   : >"$log"
   "$server" --bind=127.0.0.1 --port=0 --state-dir="$state" "$@" 2>>"$log" &
   server_pid=$!
-  pids+=("$server_pid")
-  wait_line "$log" '^brakvik-server: listening on 127.0.0.1:[0-9]*$' || exit 1
-  port=$(sed -n 's/^brakvik-server: listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$log")
+  track "$server_pid"
+  wait_listening "$log" "$server_pid" || die "the server did not listen: $(cat "$log")"
+  port=$listen_port
 }
 
-# probe NAME STEP...: a client in the background, its lines in $work/NAME.
+# probe NAME STEP...: a client in the background, its lines in $work/NAME; one that waits for
+# a step of the test's may live as long as the test.
+probe_limit=$((wait_seconds * 5))
 probe() {
   local name=$1
   shift
-  timeout 60 "$probe" "$port" "$@" >"$work/$name" 2>&1 &
-  pids+=($!)
+  timeout "$probe_limit" "$probe" "$port" "$@" >"$work/$name" 2>&1 &
+  track $!
 }
 
 start_server "$work/state" "$work/server.log" --joins-per-minute=60
@@ -57,103 +48,104 @@ probe host hello=create create=Ann wait=Welcome wait=LobbyState,2 limits=2000000
   hash=1,5 waitfile="$work/done"
 wait_line "$work/host" '^Welcome code=' || exit 1
 code=$(sed -n 's/^Welcome code=\([A-Z0-9]*\) .*/\1/p' "$work/host")
-[[ $code =~ ^[ACDEFHJKMNPRTUWXY34679]{6}$ ]] || say_fail "room code '$code'"
+[[ $code =~ ^[ACDEFHJKMNPRTUWXY34679]{6}$ ]] || fail "room code '$code'"
 host_token=$(sed -n 's/^Welcome .* yours=0=\([0-9a-f]*\) .*/\1/p' "$work/host")
 seed=$(sed -n 's/^Welcome .* seed=\([0-9]*\) .*/\1/p' "$work/host")
 
 probe guest hello=join join="$code":Bob wait=Welcome wait=LobbyState,3 waitfile="$work/go" \
   key=1,b waitfile="$work/go2" key=1,c wait=LogKey,4 hash=1,5 waitfile="$work/done"
 wait_line "$work/host" 'LobbyState seats=Ann(person,held,host);Bob(person,held) .*started=1' ||
-  say_fail "the host saw no start with Bob"
+  fail "the host saw no start with Bob"
 wait_line "$work/guest" 'LobbyState seats=Ann(person,held,host);Bob(person,held) .*started=1' ||
-  say_fail "the guest saw no start"
+  fail "the guest saw no start"
 probe watcher hello=watch watch="$code" wait=Welcome waitfile="$work/go" wait=LogKey,4 \
   hash=1,9 wait=Rebuild wait=LogKey,8 waitfile="$work/done"
-wait_line "$work/watcher" '^Welcome ' || say_fail "no Welcome for the spectator"
+wait_line "$work/watcher" '^Welcome ' || fail "no Welcome for the spectator"
 touch "$work/go"
 
 # Three keys, numbered 0..2 in one order that every connection sees.
 for who in host guest watcher; do
-  wait_line "$work/$who" '^LogKey seq=2 ' || say_fail "$who got no third key"
+  wait_line "$work/$who" '^LogKey seq=2 ' || fail "$who got no third key"
 done
 grep '^LogKey' "$work/host" >"$work/host.keys"
 for who in guest watcher; do
-  grep '^LogKey' "$work/$who" | cmp -s - "$work/host.keys" || say_fail "$who saw other keys"
+  grep '^LogKey' "$work/$who" | cmp -s - "$work/host.keys" || fail "$who saw other keys"
 done
 [ "$(grep -c 'key=a$\|key=<Enter>$\|key=b$' "$work/host.keys")" = 3 ] ||
-  say_fail "keys relayed: $(cat "$work/host.keys")"
+  fail "keys relayed: $(cat "$work/host.keys")"
 
 # A forged token is refused; a bad frame and an oversized one end their own connection.
 probe forger hello=join rejoin="$code":0=0123456789abcdef0123456789abcdef waitend
-wait_line "$work/forger" '^Close code=bad_token ' || say_fail "forged token not refused"
+wait_line "$work/forger" '^Close code=bad_token ' || fail "forged token not refused"
 probe bad hello=watch watch="$code" wait=Welcome raw=424B0205000100 waitend
-wait_line "$work/bad" '^Close code=malformed ' || say_fail "a malformed frame not refused"
+wait_line "$work/bad" '^Close code=malformed ' || fail "a malformed frame not refused"
 probe served hello=watch watch="$code" wait=Welcome raw=424B01110A0000000000000000000000 waitend
 wait_line "$work/served" '^Close code=malformed reason=a message only a server sends$' ||
-  say_fail "a server's message from a client was taken"
+  fail "a server's message from a client was taken"
 probe big hello=watch watch="$code" wait=Welcome junk=5000 waitend
-wait_line "$work/big" '^ended: ' || say_fail "an oversized frame did not end its connection"
-grep -q '^LogKey' "$work/big" || say_fail "the spectator got no log before its big frame"
+wait_line "$work/big" '^ended: ' || fail "an oversized frame did not end its connection"
+grep -q '^LogKey' "$work/big" || fail "the spectator got no log before its big frame"
 wait_line "$work/server.log" 'malformed frame from 127.0.0.1.*over 4096' ||
-  say_fail "the oversized frame was not logged"
+  fail "the oversized frame was not logged"
 touch "$work/go2"
 for who in host guest watcher; do
-  wait_line "$work/$who" '^LogKey seq=3 seat=1 key=c$' || say_fail "$who lost the room after bad frames"
+  wait_line "$work/$who" '^LogKey seq=3 seat=1 key=c$' || fail "$who lost the room after bad frames"
 done
 
 # The spectator's copy differs from the two players': it is sent the whole log again.
-wait_line "$work/watcher" '^Rebuild throw=1 entries=4$' || say_fail "no rebuild for the odd copy"
-for _ in $(seq 100); do [ "$(grep -c '^LogKey' "$work/watcher")" -ge 8 ] && break; sleep 0.1; done
+wait_line "$work/watcher" '^Rebuild throw=1 entries=4$' || fail "no rebuild for the odd copy"
+eight_keys() { [ "$(grep -c '^LogKey' "$work/watcher")" -ge 8 ]; }
+wait_until eight_keys
 sed -n '/^Rebuild/,$p' "$work/watcher" | grep '^LogKey' | cmp -s - <(grep '^LogKey' "$work/host") ||
-  say_fail "the rebuild's log differs: $(cat "$work/watcher")"
-grep -q '^Rebuild' "$work/host" "$work/guest" && say_fail "a rebuild for a copy of the majority"
+  fail "the rebuild's log differs: $(cat "$work/watcher")"
+grep -q '^Rebuild' "$work/host" "$work/guest" && fail "a rebuild for a copy of the majority"
 touch "$work/done"
 
 # Keys past the rate: the connection is closed as limited.
 probe flood hello=create create=Zed,Yan wait=Welcome limits=2000000,-1000000 start \
   wait=LobbyState,3 keys=0,x,300 waitend
-wait_line "$work/flood" '^Close code=limited ' || say_fail "a key flood was not limited"
-wait_line "$work/server.log" 'limit: too many keys' || say_fail "the key limit was not logged"
+wait_line "$work/flood" '^Close code=limited ' || fail "a key flood was not limited"
+wait_line "$work/server.log" 'limit: too many keys' || fail "the key limit was not logged"
 
 # Joins and connections from one address, on a server of its own with low limits.
 start_server "$work/state-b" "$work/b.log" --joins-per-minute=1 --max-connections-per-address=2
 probe one hello=create create=Ann wait=Welcome waitfile="$work/done2"
 probe two hello=watch waitfile="$work/done2"
-wait_line "$work/one" '^Welcome ' || say_fail "the first room of the address"
-wait_line "$work/b.log" 'connection 2): room_probe' || say_fail "no second connection"
-timeout 60 "$probe" "$port" hello=watch waitend >"$work/three" 2>&1
+wait_line "$work/one" '^Welcome ' || fail "the first room of the address"
+wait_line "$work/b.log" 'connection 2): room_probe' || fail "no second connection"
+timeout "$wait_seconds" "$probe" "$port" hello=watch waitend >"$work/three" 2>&1
 grep -q '^Close code=limited reason=too many connections from your address$' "$work/three" ||
-  say_fail "a third connection from one address: $(cat "$work/three")"
+  fail "a third connection from one address: $(cat "$work/three")"
 touch "$work/done2"
 # The two first connections close on their own time: until the server has seen them go, a
 # new one is still refused as the third.
-for _ in $(seq 100); do
-  timeout 60 "$probe" "$port" hello=create create=Bob waitend >"$work/four" 2>&1
-  grep -q 'too many connections from your address' "$work/four" || break
-  sleep 0.1
-done
+past_connection_limit() {
+  timeout "$wait_seconds" "$probe" "$port" hello=create create=Bob waitend >"$work/four" 2>&1
+  ! grep -q 'too many connections from your address' "$work/four"
+}
+wait_until past_connection_limit
 grep -q '^Close code=limited reason=too many joins; wait a minute$' "$work/four" ||
-  say_fail "a second room within the minute: $(cat "$work/four")"
+  fail "a second room within the minute: $(cat "$work/four")"
 port=$main_port
 
 # SIGKILL, then the same state folder: the room comes back with its seed and whole log.
 kill -9 "$main_pid"
 wait "$main_pid" 2>/dev/null
 # Nobody listens there now: the client says so in plain words.
-timeout 60 "$probe" "$port" hello=create create=Ann wait=Welcome >"$work/nobody" 2>&1
+timeout "$wait_seconds" "$probe" "$port" hello=create create=Ann wait=Welcome >"$work/nobody" 2>&1
 grep -q "^ended: cannot reach 127.0.0.1:$port: Connection refused$" "$work/nobody" ||
-  say_fail "a port nobody listens on: $(cat "$work/nobody")"
+  fail "a port nobody listens on: $(cat "$work/nobody")"
 start_server "$work/state" "$work/server.log"
-timeout 60 "$probe" "$port" hello=join rejoin="$code":0="$host_token" wait=Welcome \
+timeout "$wait_seconds" "$probe" "$port" hello=join rejoin="$code":0="$host_token" wait=Welcome \
   wait=LogKey,4 >"$work/back" 2>&1
 grep -q "^Welcome code=$code seed=$seed entries=4 yours=0=$host_token " "$work/back" ||
-  say_fail "rejoin after a restart: $(head -1 "$work/back")"
+  fail "rejoin after a restart: $(head -1 "$work/back")"
 grep '^LogKey' "$work/back" | cmp -s - <(grep '^LogKey' "$work/guest") ||
-  say_fail "the log after a restart differs: $(cat "$work/back")"
+  fail "the log after a restart differs: $(cat "$work/back")"
 
-if [ $fail != 0 ]; then
+if ((failures > 0)); then
   for f in host guest watcher forger bad big flood three four server.log b.log; do
     echo "--- $f"; cat "$work/$f"
   done
 fi
-exit $fail
+end_test

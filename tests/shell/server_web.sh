@@ -7,28 +7,16 @@ set -u
 build=$2
 server=$build/brakvik-server
 probe=$build/room_probe
-command -v curl >/dev/null && command -v openssl >/dev/null || exit 77
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail=0
-say_fail() { echo "FAIL: $*"; fail=1; }
+source "$(dirname "$0")/../lib/test-lib.sh"
+need curl openssl
 
 start_server() { # LOG ARGS...
   local log=$1
   shift
   "$server" --bind=127.0.0.1 --port=0 "$@" 2>"$log" &
-  pids+=($!)
-  for _ in $(seq 150); do
-    port=$(sed -n 's/^brakvik-server: listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$log")
-    [ -n "$port" ] && return 0
-    sleep 0.1
-  done
-  echo "the server did not start:"; cat "$log"; exit 1
+  track $!
+  wait_listening "$log" $! || die "the server did not start: $(cat "$log")"
+  port=$listen_port
 }
 
 mkdir -p "$work/web/sub"
@@ -44,11 +32,11 @@ url=http://127.0.0.1:$port
 # status | content type (or -) | curl arguments
 while IFS='|' read -r status type args; do
   # shellcheck disable=SC2086
-  got=$(timeout 20 curl -s --path-as-is -o "$work/body" -w '%{http_code} %{content_type}' $args)
+  got=$(timeout "$wait_seconds" curl -s --path-as-is -o "$work/body" -w '%{http_code} %{content_type}' $args)
   want="$status $type"
   [ "$type" = - ] && want="$status"
   [ "$type" = - ] && got=${got%% *}
-  [ "$got" = "$want" ] || say_fail "curl $args -> '$got' (want '$want')"
+  [ "$got" = "$want" ] || fail "curl $args -> '$got' (want '$want')"
 done <<EOF2
 200|text/html; charset=utf-8|$url/
 200|text/javascript|$url/sub/app.js
@@ -64,29 +52,29 @@ done <<EOF2
 405|-|-X POST $url/
 405|-|-X DELETE $url/index.html
 EOF2
-timeout 20 curl -s -o "$work/body" "$url/" && grep -q hello "$work/body" || say_fail "index.html body"
-head=$(timeout 20 curl -s -I "$url/")
-grep -qi '^content-length: 13' <<<"$head" || say_fail "HEAD: $head"
+timeout "$wait_seconds" curl -s -o "$work/body" "$url/" && grep -q hello "$work/body" || fail "index.html body"
+head=$(timeout "$wait_seconds" curl -s -I "$url/")
+grep -qi '^content-length: 13' <<<"$head" || fail "HEAD: $head"
 # A header past 8 KB gets no page.
 big=$(head -c 9000 /dev/zero | tr '\0' a)
-got=$(timeout 20 curl -s -o /dev/null -w '%{http_code}' -H "X-Big: $big" "$url/")
-[ "$got" != 200 ] || say_fail "a 9 KB header was served"
+got=$(timeout "$wait_seconds" curl -s -o /dev/null -w '%{http_code}' -H "X-Big: $big" "$url/")
+[ "$got" != 200 ] || fail "a 9 KB header was served"
 
 # TLS: https and a room over wss, verified against the test's own certificate.
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost \
   -addext subjectAltName=IP:127.0.0.1,DNS:localhost \
-  -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null || say_fail "openssl req"
+  -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null || fail "openssl req"
 start_server "$work/tls.log" --state-dir="$work/state2" --tls-cert="$work/cert.pem" \
   --tls-key="$work/key.pem"
-got=$(timeout 20 curl -s --cacert "$work/cert.pem" -o /dev/null -w '%{http_code}' \
+got=$(timeout "$wait_seconds" curl -s --cacert "$work/cert.pem" -o /dev/null -w '%{http_code}' \
   "https://127.0.0.1:$port/")
-[ "$got" = 404 ] || say_fail "https without a web folder -> $got (want 404)"
-got=$(timeout 20 curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/")
-[ "$got" = 000 ] || say_fail "plain http on the TLS port -> $got"
-SSL_CERT_FILE=$work/cert.pem timeout 60 "$probe" --tls "$port" hello=create create=Ann \
+[ "$got" = 404 ] || fail "https without a web folder -> $got (want 404)"
+got=$(timeout "$wait_seconds" curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/")
+[ "$got" = 000 ] || fail "plain http on the TLS port -> $got"
+SSL_CERT_FILE=$work/cert.pem timeout "$wait_seconds" "$probe" --tls "$port" hello=create create=Ann \
   wait=Welcome >"$work/wss" 2>&1
-grep -q '^Welcome code=' "$work/wss" || say_fail "no room over wss: $(cat "$work/wss")"
-timeout 60 "$probe" --tls "$port" hello=create create=Ann wait=Welcome >"$work/unverified" 2>&1
+grep -q '^Welcome code=' "$work/wss" || fail "no room over wss: $(cat "$work/wss")"
+timeout "$wait_seconds" "$probe" --tls "$port" hello=create create=Ann wait=Welcome >"$work/unverified" 2>&1
 grep -q '^ended: no secure connection' "$work/unverified" ||
-  say_fail "an unknown certificate was taken: $(cat "$work/unverified")"
-exit $fail
+  fail "an unknown certificate was taken: $(cat "$work/unverified")"
+end_test

@@ -5,9 +5,7 @@
 # writing fails is one under a file size limit of 0, as on a full disk.
 set -u
 brakvik=$1 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail=0
+source "$(dirname "$0")/../lib/test-lib.sh"
 # A game that ends in order: the opening, then F10 F10 quits.
 printf '<Space><Space>1000000<Enter>-500000<Enter>Ann<Enter>Bob<Enter><Enter><F10><F10><Space>' \
   >"$work/quit.keys"
@@ -24,8 +22,7 @@ while IFS='|' read -r opt file reason times; do
   got=$?
   said=$(grep -c "^brakvik: cannot write $file: $reason" <<<"$out")
   if [ $got != 0 ] || [ "$said" != "$times" ] || [ "$(grep -c . <<<"$out")" != "$times" ]; then
-    echo "FAIL: $opt=$file -> status $got, said $said times (want $times): $out"
-    fail=1
+    fail "$opt=$file -> status $got, said $said times (want $times): $out"
   fi
 done <<EOF
 --record|/dev/full|No space left on device|2
@@ -38,6 +35,6 @@ done <<EOF
 --dump-screen|$work/full/screen.txt|File too large|1
 EOF
 left=$(ls -A "$work/full")
-[ -z "$left" ] || { echo "FAIL: failed writes left files behind: $left"; fail=1; }
-[ -c /dev/full ] || { echo "FAIL: /dev/full is no longer a device"; fail=1; }
-exit $fail
+[ -z "$left" ] || fail "failed writes left files behind: $left"
+[ -c /dev/full ] || fail "/dev/full is no longer a device"
+end_test

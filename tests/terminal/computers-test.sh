@@ -6,21 +6,18 @@
 # Usage: computers-test.sh BRAKVIK DATA_DIR
 set -u
 brakvik=$1 data=$2
-wait_seconds=90
 source "$(dirname "$0")/tmux-lib.sh"
+# A turn of two computers is many keys at the pause's pace: a wait for it is longer.
+turn_seconds=$((wait_seconds * 3 / 2))
 
 # Waits until row 18 (the status panel's name) begins with one of the names in $1 (an
 # extended regular expression) while the play screen's menu bar shows.
-wait_for_turn() {
-  local n=$((wait_seconds * 10))
-  while ((n-- > 0)); do
-    local s
-    s=$(screen)
-    if sed -n 18p <<<"$s" | grep -qE "^ ($1)( |$)" && grep -qF "F1 Next" <<<"$s"; then return 0; fi
-    sleep 0.1
-  done
-  fail "waited for the turn of $1"
+turn_of() {
+  local s
+  s=$(screen)
+  sed -n 18p <<<"$s" | grep -qE "^ ($1)( |$)" && grep -qF "F1 Next" <<<"$s"
 }
+wait_for_turn() { wait_until -t "$turn_seconds" turn_of "$1" || die "waited ${turn_seconds}s for the turn of $1"; }
 
 open_terminal
 start_at_entry --seed=2 --cpu-delay=700
@@ -32,21 +29,27 @@ t send-keys -t game Ann Enter F2 F2 Enter
 wait_for_turn "Ann|Droid|Golem"
 if sed -n 18p <<<"$(screen)" | grep -q "^ Ann"; then t send-keys -t game F1; fi
 
+# Each F6 is pressed once the program has read the one before.
+press_read() {
+  local before
+  before=$(keys_read)
+  t send-keys -t game "$1"
+  wait_until read_since "$before" || die "the program did not read $1"
+}
 for round in 1 2; do
   wait_for_turn "Droid|Golem"
-  t send-keys -t game F6
-  sleep 0.3
-  t send-keys -t game F6
-  screen | grep -qF EXCHANGE && fail "a person's F6 opened the exchange in a computer's turn"
+  press_read F6
+  press_read F6
+  screen | grep -qF EXCHANGE && die "a person's F6 opened the exchange in a computer's turn"
   wait_for_turn "Ann"
-  screen | grep -qF EXCHANGE && fail "the exchange form is open"
+  screen | grep -qF EXCHANGE && die "the exchange form is open"
   echo "ok: round $round, the computers played and Ann's turn came"
   t send-keys -t game F1
 done
 
 t send-keys -t game C-c
 wait_for "status=130"
-grep -q '<F6>' "$work/keys.rec" && fail "the recording holds a person's F6: $(cat "$work/keys.rec")"
-grep -q 'A n n <Enter>' "$work/keys.rec" || fail "the recording lacks Ann: $(cat "$work/keys.rec")"
+grep -q '<F6>' "$work/keys.rec" && die "the recording holds a person's F6: $(cat "$work/keys.rec")"
+grep -q 'A n n <Enter>' "$work/keys.rec" || die "the recording lacks Ann: $(cat "$work/keys.rec")"
 echo "ok: the recording holds the person's keys only"
 echo "computers test: all passed"

@@ -4,7 +4,6 @@
 # Usage: paste-test.sh BRAKVIK DATA_DIR
 set -u
 brakvik=$1 data=$2
-wait_seconds=60
 source "$(dirname "$0")/tmux-lib.sh"
 
 open_terminal
@@ -20,6 +19,6 @@ echo "ok: the pasted entry reached the play screen"
 t send-keys -t game C-c
 wait_for "status=130"
 grep -qx -- '- 5 0 0 0 0 0 <Enter>' "$work/keys.rec" && grep -qx 'F a y <Enter>' "$work/keys.rec" ||
-  fail "the recording lacks the pasted keys: $(cat "$work/keys.rec")"
+  die "the recording lacks the pasted keys: $(cat "$work/keys.rec")"
 echo "ok: the recording holds the pasted keys"
 echo "paste test: all passed"

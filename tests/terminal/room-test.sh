@@ -6,16 +6,15 @@
 # Usage: room-test.sh BRAKVIK BUILD_DIR
 set -u
 brakvik=$1 build=$2
-# Every copy shows every throw's dice and walk as they happen, so a round takes a while.
-wait_seconds=150
 source "$(dirname "$0")/tmux-lib.sh"
 source "$(dirname "$0")/../shell/lib/room-host.bash"
-trap 't kill-server 2>/dev/null; kill $server_pid $host_pid $watcher 2>/dev/null; rm -rf "$work"' EXIT
+# Every copy shows every throw's dice and walk as they happen, so a round takes a while.
+round_seconds=$((wait_seconds * 5 / 2))
 
 title() { t display-message -p -t game '#{pane_title}'; }
 
-start_room_server || fail "no room server"
-start_host || fail "no host"
+start_room_server || die "no room server"
+start_host || die "no host"
 
 open_terminal
 t send-keys -t game "'$brakvik' --video=terminal --data='$build' --join=$code@127.0.0.1:$port --name=Bo; echo status=\$?" Enter
@@ -23,16 +22,18 @@ wait_for "F1 Next"
 echo "ok: Bo joined room $code from the terminal and the game started"
 
 # A watcher of the room prints its log: which seat's keys came in which order.
-start_watcher "$wait_seconds"
+start_watcher "$round_seconds"
 # F1 in Bo's turn passes the throw's messages and ends it at the menu; Ann (seat 0, the
-# headless host) plays her turn, then Bo's (seat 1) comes round again.
-n=$((wait_seconds * 2))
-until [[ $(seats) =~ 1+0+1 ]]; do
-  ((n-- > 0)) || fail "Bo's turn did not pass to Ann and back; seats in the log: $(seats)"
-  title | grep -qF "room $code: your turn" && t send-keys -t game F1
-  sleep 0.5
-done
-kill "$watcher" 2>/dev/null
+# headless host) plays her turn, then Bo's (seat 1) comes round again. Bo's F1 goes in
+# whenever the title says it is his turn and the program waits for a key.
+round_played() {
+  [[ $(seats) =~ 1+0+1 ]] && return 0
+  if title | grep -qF "room $code: your turn" && game_waits; then press F1; fi
+  return 1
+}
+wait_until -t "$round_seconds" round_played ||
+  die "Bo's turn did not pass to Ann and back in ${round_seconds}s; seats in the log: $(seats)"
+stop_process "$watcher"
 echo "ok: Bo's F1 ended his throw, Ann played hers, and Bo played again"
 t send-keys -t game C-c
 wait_for "status=130"

@@ -9,36 +9,27 @@ set -u
 brakvik=$1 data=$2 keys=$3
 source "$(dirname "$0")/tmux-lib.sh"
 title() { t display-message -p -t game '#{pane_title}'; }
-wait_for_quietly() {
-  local n=$((${wait_seconds:-30} * 10))
-  while ((n-- > 0)); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+titled() { [ "$(title)" = before-brakvik ]; }
 
 open_terminal
 t send-keys -t game "printf '\\033]2;before-brakvik\\007'" Enter
-n=50
-while ((n-- > 0)) && [ "$(title)" != before-brakvik ]; do sleep 0.1; done
-[ "$(title)" = before-brakvik ] || fail "the shell could not set the title: $(title)"
+wait_until titled || die "the shell could not set the title: $(title)"
 
 # Where everybody stands at the end of the keys, from the same keys played headless.
 "$brakvik" --video=headless --data="$data" --keys="$keys" --dump-state="$work/state.json" >/dev/null
-[ $? = 3 ] || fail "the headless game did not end waiting at the board"
+[ $? = 3 ] || die "the headless game did not end waiting at the board"
 mapfile -t npos < <(grep -o '"NPos": *[0-9]*' "$work/state.json" | grep -o '[0-9]*$')
 names=(Anne Bo Cato)
 
 t send-keys -t game "clear; TERM=xterm-256color '$brakvik' --video=terminal --data='$data' --keys='$keys'; echo status=\$?" Enter
 # The legend of the last board (the throws' boards come and go before it).
+# (What the program wrote before the legend, a title among it, has reached the pane by then.)
 for p in 0 1 2; do
   wait_for "$(printf '%d  %-12s on %2d ' $((p + 1)) "${names[$p]}" "${npos[$p]}")"
 done
-sleep 0.3
-[ "$(title)" = before-brakvik ] || fail "the title after the probe: $(title)"
+[ "$(title)" = before-brakvik ] || die "the title after the probe: $(title)"
 screen >"$work/board.txt"
-grep -qF "▀" "$work/board.txt" && fail "half blocks on a terminal without pictures"
+grep -qF "▀" "$work/board.txt" && die "half blocks on a terminal without pictures"
 
 # The ring on 80x50: 11 squares a side, 7x4 cells each, from column 2 and row 4 (1-based);
 # START in the bottom right corner. Prints the first column and row of square $1.
@@ -54,24 +45,23 @@ for p in 0 1 2; do
   sq=${npos[$p]}
   read -r col row < <(square_at "$sq")
   number=$(sed -n "${row}p" "$work/board.txt" | cut -c"$col-$((col + 1))" | tr -d ' ')
-  [ "$number" = "$sq" ] || fail "square $sq is not numbered where the ring puts it ($number)"
+  [ "$number" = "$sq" ] || die "square $sq is not numbered where the ring puts it ($number)"
   mark=$(sed -n "$((row + 3))p" "$work/board.txt" | cut -c"$((col + p))")
-  [ "$mark" = $((p + 1)) ] || fail "${names[$p]}'s mark $((p + 1)) is not on square $sq"
+  [ "$mark" = $((p + 1)) ] || die "${names[$p]}'s mark $((p + 1)) is not on square $sq"
 done
 
-# Any key leaves the board (the last throw's board shows the same and drops keys: Space again
-# until the menu comes); F10 twice and Space quit.
-for ((i = 0; i < 20; i++)); do
-  t send-keys -t game Space
-  wait_seconds=1 wait_for_quietly "F1 Next" && break
-done
-wait_for "F1 Next"
-t send-keys -t game F10
-sleep 0.3
-t send-keys -t game F10
-sleep 0.3
+# Any key leaves the board (the last throw's board shows the same and drops keys: Space again,
+# each once the program waits with the one before read, until the menu comes; a Space more at
+# the menu does nothing); F10 twice and Space quit.
+space_to_menu() {
+  press Space
+  shown "F1 Next"
+}
+wait_until space_to_menu || die "waited ${wait_seconds}s for: F1 Next"
+press F10
+press F10
 t send-keys -t game Space
 wait_for "status=0"
-sleep 0.3
-[ "$(title)" = before-brakvik ] || fail "the title after the game: $(title)"
+# The program has ended: all it wrote has reached the pane.
+[ "$(title)" = before-brakvik ] || die "the title after the game: $(title)"
 echo "text board test passed"

@@ -155,7 +155,7 @@ class NativeLoad:
 
 def check_frame_as(driver, want, what):
     want_hash = web_test.frame_hash(want)
-    end = time.monotonic() + 3
+    end = time.monotonic() + web_test.WAIT_S
     while time.monotonic() < end:
         if driver.execute_script(web_test.HASH_JS) == want_hash:
             return
@@ -201,15 +201,14 @@ def check_persist_note(driver, url):
         driver.get(url)
         wait_until("the first help page", page_waiting(driver))
         ms = first_frame_ms(driver)
-        wait_until("the note on storage", lambda: "may clear the kept game" in note_text(driver),
-                   timeout_s=5)
+        wait_until("the note on storage", lambda: "may clear the kept game" in note_text(driver))
         type_keys(driver, [Keys.SPACE])
         assert note_text(driver) == "", "the note stayed after a key: " + note_text(driver)
         driver.refresh()
         wait_until("the first help page again", page_waiting(driver))
+        # The answer is taken in the same turn of the page as the ask (promises alone).
         wait_until("storage to be asked for again",
-                   lambda: driver.execute_script("return window.persistAsked") == 1, timeout_s=5)
-        time.sleep(0.3)
+                   lambda: driver.execute_script("return window.persistAsked") == 1)
         assert note_text(driver) == "", "the note was said twice in a tab"
         return ms
     finally:
@@ -245,7 +244,7 @@ def check_installed_offline(driver, site, native, url):
     web_test.check_frame(driver, native, "", 0)
     driver.find_element(By.ID, "download-game").click()
     wait_until("the page to say there is nothing to download",
-               lambda: note_text(driver) == "No game is kept in this browser.", timeout_s=5)
+               lambda: note_text(driver) == "No game is kept in this browser.")
     notation = ""
     for key, token in ENTRY_STEPS + [(Keys.F1, "<F1>")] * 3:
         type_keys(driver, [key])
@@ -342,8 +341,9 @@ def check_other_tab_keeps_nothing(driver, url, game):
     wait_until("the second tab to start again with the file", lambda: driver.execute_script(
         "return !window.notReloaded && window.brakvik.waiting"))
     assert driver.execute_script("return Module.brakvikStateLock.state()") == 1
+    web_test.watch_writes(driver)
     type_keys(driver, ["p", Keys.F1])
-    time.sleep(0.5)
+    assert web_test.writes(driver) == 0, "a tab without the storage lock wrote its storage"
     assert stored(driver) == kept, "a tab without the storage lock overwrote the kept game"
     driver.close()
     driver.switch_to.window(first)
@@ -360,7 +360,7 @@ def check_refusals(driver, work, kept):
     driver.execute_script("window.notReloaded = true")
     for name, data, said in cases:
         open_file(driver, write(os.path.join(work, name), data))
-        wait_until("the refusal of " + name, lambda: said in note_text(driver), timeout_s=5)
+        wait_until("the refusal of " + name, lambda: said in note_text(driver))
         assert "Nothing was changed" in note_text(driver) or \
             "nothing was changed" in note_text(driver), note_text(driver)
     assert driver.execute_script("return window.notReloaded === true"), "a refused file reloaded the page"

@@ -40,12 +40,23 @@ class Phone:
                                     {"enabled": True, "maxTouchPoints": 5})
 
     def touch(self, points):
-        """One finger down at the first point, moved through the others, lifted."""
+        """One finger down at the first point, moved through the others, lifted. The events
+        carry their own times, a person's pace whatever this machine's: a tap is 50 ms, a drag
+        moves a point each 16 ms and holds still at its end for 300 ms before it lifts, as
+        a hand that pans and stops does (a drag lifted in motion starts a fling, and the
+        browser swallows the click of a tap that stops one)."""
         cdp = self.driver.execute_cdp_cmd
-        cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [points[0]]})
+        t = time.time()
+        cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [points[0]],
+                                         "timestamp": t})
         for p in points[1:]:
-            cdp("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [p]})
-        cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+            t += 0.016
+            cdp("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [p], "timestamp": t})
+        t += 0.3 if len(points) > 1 else 0.05
+        if len(points) > 1:
+            cdp("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [points[-1]],
+                                             "timestamp": t})
+        cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": [], "timestamp": t})
 
     def centre_of(self, selector):
         return self.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
@@ -81,8 +92,13 @@ class Phone:
             c["y"] + c["h"] <= canvas["h"] + 0.5, "%s: the cursor is not in view: %s" % (what, v)
 
     def check_bar(self, what, want):
-        shown = self.keys_shown()
-        assert shown == want, "%s: the key bar shows %s, not %s" % (what, shown, want)
+        """The key bar shows `want` (once the page has taken the step before: a tap's click
+        comes after its touch), every button a target of 44 CSS px."""
+        try:
+            w.wait_until("the key bar to show %s" % want, lambda: self.keys_shown() == want)
+        except AssertionError:
+            raise AssertionError("%s: the key bar shows %s, not %s"
+                                 % (what, self.keys_shown(), want)) from None
         small = self.js(SMALL_TARGETS_JS)
         assert not small, "%s: key bar buttons smaller than 44 CSS px: %s" % (what, small)
 
@@ -99,11 +115,14 @@ class Phone:
         before = self.view()["picture"]
         mid = self.centre_of("#screen")
         self.touch([{"x": mid["x"] + dx * i / 8, "y": mid["y"] + dy * i / 8} for i in range(9)])
-        w.wait_until("the view to move", lambda: self.view()["picture"] != before, timeout_s=5)
+        w.wait_until("the view to move", lambda: self.view()["picture"] != before)
         after = self.view()["picture"]
         assert (after["x"] - before["x"]) * dx >= 0 and (after["y"] - before["y"]) * dy >= 0, \
             "%s: the picture moved against the finger: %s to %s" % (what, before, after)
-        time.sleep(0.5)  # a few blinks of the cursor, which must not move the view back
+        # A few blinks of the cursor (each a frame), which must not move the view back.
+        frames = self.js("return window.brakvik.frames")
+        w.wait_until("the cursor to blink",
+                     lambda: self.js("return window.brakvik.frames") >= frames + 3)
         assert self.view()["picture"] == after, "%s: the view moved by itself" % what
         assert self.waiting(), "%s: the game took something from a drag" % what
         self.check_frame(what + ", after a drag")
@@ -115,18 +134,21 @@ class Phone:
         fingers = lambda d: [{"x": mid["x"] - d, "y": mid["y"], "id": 1},
                              {"x": mid["x"] + d, "y": mid["y"], "id": 2}]
         cdp = self.driver.execute_cdp_cmd
-        cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": fingers(30)})
-        for d in (45, 60, 75, 90):
-            cdp("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": fingers(d)})
-        cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
-        w.wait_until("the pinch to magnify", lambda: self.view()["cell"]["h"] > before * 1.5,
-                     timeout_s=5)
+        t = time.time()  # the fingers' own times, as in touch()
+        cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": fingers(30),
+                                         "timestamp": t})
+        for d in (45, 60, 75, 90, 90):
+            t += 0.016 if d < 90 else 0.15
+            cdp("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": fingers(d),
+                                             "timestamp": t})
+        cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": [], "timestamp": t})
+        w.wait_until("the pinch to magnify", lambda: self.view()["cell"]["h"] > before * 1.5)
         assert self.waiting(), "%s: the game took something from a pinch" % what
         self.check_frame(what + ", after a pinch")
 
     def check_whole_screen(self, what):
         self.touch([self.centre_of("#whole")])
-        w.wait_until("the whole screen", lambda: not self.view()["zoomed"], timeout_s=5)
+        w.wait_until("the whole screen", lambda: not self.view()["zoomed"])
         v = self.view()
         p, canvas = v["picture"], v["canvas"]
         assert p["x"] >= -0.5 and p["y"] >= -0.5 and p["x"] + p["w"] <= canvas["w"] + 0.5 and \
@@ -134,7 +156,7 @@ class Phone:
             "%s: the whole screen is not shown: %s" % (what, v)
         assert self.js("return document.getElementById('whole').textContent") == "Zoom"
         self.touch([self.centre_of("#whole")])
-        w.wait_until("the magnified view again", lambda: self.view()["zoomed"], timeout_s=5)
+        w.wait_until("the magnified view again", lambda: self.view()["zoomed"])
 
 
 def play(phone):
@@ -194,9 +216,9 @@ def play(phone):
 
     # Turned sideways: no magnifying, the picture as high as the page's stage.
     phone.metrics(844, 390)
-    w.wait_until("the page turned", lambda: not phone.view()["portrait"], timeout_s=5)
+    w.wait_until("the page turned", lambda: not phone.view()["portrait"])
     w.wait_until("the picture redrawn", lambda: abs(
-        phone.view()["picture"]["h"] - phone.view()["canvas"]["h"]) < 1, timeout_s=5)
+        phone.view()["picture"]["h"] - phone.view()["canvas"]["h"]) < 1)
     v = phone.view()
     assert not v["zoomed"] and abs(v["picture"]["y"]) < 1, "turned: %s" % v
     assert phone.js("return document.getElementById('whole') !== null") is False, \

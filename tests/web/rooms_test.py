@@ -18,7 +18,7 @@ import sys
 import tempfile
 import time
 
-from web_test import STATE_DIR, start_chromium, wait_until  # exits 77 without Selenium
+from web_test import STATE_DIR, WAIT_S, start_chromium, wait_until  # exits 77 without Selenium
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
@@ -109,7 +109,7 @@ class Room:
             if m:
                 self.port = int(m.group(1))
             return m is not None
-        wait_until("the server to listen", listening, timeout_s=10)
+        wait_until("the server to listen", listening)
 
     def kill_server(self):
         self.server.kill()
@@ -137,7 +137,7 @@ class Room:
             if m:
                 found.append(m.group(1))
             return bool(found)
-        wait_until("the room's code from " + name, said, timeout_s=10)
+        wait_until("the room's code from " + name, said)
         return found[0]
 
     def url(self, query):
@@ -168,15 +168,17 @@ def check_refusals(driver, room):
     for query, said in cases:
         driver.get(room.url(query))
         status = driver.find_element(By.ID, "status")
-        wait_until("the page to refuse " + query, lambda: said in status.text, timeout_s=10)
-        time.sleep(0.2)
+        wait_until("the page to refuse " + query, lambda: said in status.text)
+        # Once the program is loaded, its main would have run and drawn by now.
+        wait_until("the page's program to load", lambda: driver.execute_script(
+            "return window.Module && window.Module.calledRun === true"))
         assert driver.execute_script("return window.brakvik.frames") == 0, \
             "a game started for " + query
     # A good code of no room on the server: the server's refusal is said on the room's line.
     driver.get(room.url("room=K7MXPA&name=Pia"))
     line = driver.find_element(By.ID, "room-status")
     wait_until("the page to say there is no such room",
-               lambda: line.text.startswith("Left the room: "), timeout_s=20)
+               lambda: line.text.startswith("Left the room: "))
 
 
 def check_new_room(driver, room):
@@ -185,10 +187,10 @@ def check_new_room(driver, room):
     driver.get(room.url("host"))
     waiting = lambda: driver.execute_script("return window.brakvik.waiting")
     for keys in ("Pia" + Keys.ENTER, Keys.ENTER):  # a name, then an empty line ends the list
-        wait_until("the lobby to ask a name", waiting, timeout_s=20)
+        wait_until("the lobby to ask a name", waiting)
         ActionChains(driver).send_keys(keys).perform()
     invite = driver.find_element(By.ID, "room-invite")
-    wait_until("the new room's invite", invite.is_displayed, timeout_s=20)
+    wait_until("the new room's invite", invite.is_displayed)
     link = driver.find_element(By.ID, "invite-link").get_attribute("href")
     m = re.fullmatch(r"http://127\.0\.0\.1:%d/index\.html\?room=([A-Z0-9]{6})" % room.port, link)
     assert m, "the invite is not a join of the room: " + link
@@ -213,7 +215,7 @@ def play_room(driver, room):
     code = room.host_code("ann")
     driver.get(room.url("room=%s&name=Pia" % code))
     invite = driver.find_element(By.ID, "room-invite")
-    wait_until("the page in the room's lobby", invite.is_displayed, timeout_s=20)
+    wait_until("the page in the room's lobby", invite.is_displayed)
     link = driver.find_element(By.ID, "invite-link").get_attribute("href")
     assert link == room.url("room=" + code), "the invite is " + link
     bo = room.client("bo", "--join=%s@127.0.0.1:%d" % (code, room.port), "--name=Bo")
@@ -222,8 +224,7 @@ def play_room(driver, room):
     # Mid-game: once the seats' tokens are in the page's storage and a good part of the
     # game is played, the page is reloaded with the same URL.
     seats = "room-%s/seats" % code
-    wait_until("the seats' tokens in the page's storage", lambda: seats in stored_names(driver),
-               timeout_s=30)
+    wait_until("the seats' tokens in the page's storage", lambda: seats in stored_names(driver))
     status = lambda: driver.execute_script("return window.brakvikRooms.state.status")
     wait_until("the game to be under way", lambda: len(driver.execute_script(
         "return window.brakvikRooms.state.roundTripsMs")) >= TIMED_KEYS, timeout_s=GAME_TIMEOUT_S)
@@ -234,13 +235,12 @@ def play_room(driver, room):
     # and comes back by itself.
     room.kill_server()
     wait_until("the page to say the connection is lost",
-               lambda: "connection lost" in status(), timeout_s=30)
+               lambda: "connection lost" in status())
     room.start_server("server-again.log", room.port)
-    wait_until("the page back in the room", lambda: "connection lost" not in status(), timeout_s=60)
+    wait_until("the page back in the room", lambda: "connection lost" not in status())
     assert host.poll() is None, "the game ended before the reload"
     driver.refresh()
-    wait_until("the reloaded page back in the game", lambda: status().startswith("room " + code),
-               timeout_s=60)
+    wait_until("the reloaded page back in the game", lambda: status().startswith("room " + code))
     title = driver.title
     assert title.startswith("Brakvik - room " + code), "the title is " + title
     # Once after the server came back, once after the reload: by the seat's token each time.
@@ -255,7 +255,7 @@ def play_room(driver, room):
     for name, p in (("ann", host), ("bo", bo)):
         p.wait(timeout=max(1, end - time.monotonic()))
         assert p.returncode == 0, "%s ended with %d: %s" % (name, p.returncode, room.read(name + ".err")[-500:])
-    wait_until("the page's game to end", lambda: page_over(driver), timeout_s=120)
+    wait_until("the page's game to end", lambda: page_over(driver), timeout_s=max(WAIT_S, 120))
     page_state = driver.execute_script(
         "try { return FS.readFile(arguments[0], {encoding: 'utf8'}); } catch (e) { return null; }",
         PAGE_DUMP)

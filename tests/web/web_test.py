@@ -29,6 +29,9 @@ except ImportError:
     sys.exit(77)
 
 SEED = 27
+# How long any one wait for the page (a frame, a key taken, a sync, a note) may take before the
+# test fails: generous, for a loaded machine; the tests never wait this long when all is well.
+WAIT_S = float(os.environ.get("TEST_WAIT_SECONDS", "60"))
 CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
                   "--window-size=1024,800"]
@@ -113,7 +116,7 @@ class Native:
             f.write(notation)
         r = subprocess.run([self.program, "--video=headless", "--seed=%d" % SEED,
                             "--data=" + self.data_dir, "--keys=" + keys] + extra,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=WAIT_S)
         assert status is None or r.returncode == status, \
             "native run ended with %d: %s" % (r.returncode, r.stderr)
 
@@ -164,7 +167,7 @@ def frame_hash(frame):
     return [w, h, value]
 
 
-def wait_until(what, check, timeout_s=30):
+def wait_until(what, check, timeout_s=WAIT_S):
     end = time.monotonic() + timeout_s
     while time.monotonic() < end:
         if check():
@@ -201,7 +204,7 @@ def check_frame(driver, native, notation, step, status=3, state_dir=None):
     has ended blinks no more: its last frame may show the cursor in either phase."""
     want = native.frame(notation, status, state_dir)
     want_hash = frame_hash(want)
-    end = time.monotonic() + 3
+    end = time.monotonic() + WAIT_S
     while time.monotonic() < end:
         if driver.execute_script(HASH_JS) == want_hash:
             return
@@ -277,6 +280,43 @@ def syncs(driver):
     return driver.execute_script("return Module.brakvikStateSyncs")
 
 
+# Counts this tab's writes of its storage (FS.syncfs without populate) from now on, as they
+# are asked for: a write that must not happen is seen at once, however long it would take.
+WATCH_WRITES_JS = """
+if (!window.storageWrites) {
+  const real = FS.syncfs;
+  FS.syncfs = function (populate) {
+    if (populate !== true) window.storageWrites.count++;
+    return real.apply(this, arguments);
+  };
+}
+window.storageWrites = {count: 0};
+"""
+
+
+def watch_writes(driver):
+    driver.execute_script(WATCH_WRITES_JS)
+
+
+def writes(driver):
+    return driver.execute_script("return window.storageWrites.count")
+
+
+# Counts the program's tries for the storage lock from now on, each once it is answered.
+WATCH_TRIES_JS = """
+const lock = Module.brakvikStateLock;
+window.lockTries = 0;
+if (!lock.realTryLock) {
+  lock.realTryLock = lock.tryLock;
+  lock.tryLock = function () {
+    const got = lock.realTryLock.apply(this, arguments);
+    window.lockTries++;
+    return got;
+  };
+}
+"""
+
+
 def check_state_kept(driver, waiting, native):
     """The state folder is kept in IndexedDB: a file written there and synced as the program
     syncs it is back after a reload, before the game starts again at its first page. A
@@ -295,7 +335,7 @@ def check_state_kept(driver, waiting, native):
         " catch (e) { return null; }", STATE_DIR)
     assert kept == "kept", "the state folder lost its file over a reload: %r" % kept
     wait_until("the bad continue.sav to be moved aside in the store",
-               lambda: stored(driver)[0] == ["continue.sav.bad", "kept"], timeout_s=5)
+               lambda: stored(driver)[0] == ["continue.sav.bad", "kept"])
     check_frame(driver, native, "", 0)
 
 
@@ -371,13 +411,14 @@ def check_tabs(driver, waiting, native, work, url):
     check_busy(driver, native)
     # P: the help pages, the entry and the menu, where a keeping tab writes; this one writes
     # nothing, not even when its storage is told to sync.
+    watch_writes(driver)
     send_keys(driver, waiting, "p")
     check_frame(driver, native, "", 0)
     send_keys(driver, waiting, Keys.SPACE, Keys.SPACE,
               "1000000" + Keys.ENTER + "-500000" + Keys.ENTER + "Cy" + Keys.ENTER + "Di" +
               Keys.ENTER + Keys.ENTER)
     js("FS.writeFile(arguments[0] + '/stray', 'x'); Module.brakvikSyncState();", STATE_DIR)
-    time.sleep(0.5)
+    assert writes(driver) == 0, "a tab playing without keeping wrote its storage"
     assert syncs(driver) == 0, "a tab playing without keeping synced its storage"
     assert stored(driver) == kept, "a tab playing without keeping overwrote the kept game"
 
@@ -407,13 +448,15 @@ def check_tabs(driver, waiting, native, work, url):
     # The first tab says so and keeps nothing more: neither the game nor its storage.
     driver.switch_to.window(first)
     note = driver.find_element(By.ID, "note")
-    wait_until("the first tab to say the game was taken over", note.is_displayed, timeout_s=5)
+    wait_until("the first tab to say the game was taken over", note.is_displayed)
     assert note.text == "This game is now played in another tab; it is no longer kept here."
     kept, before, mtime = stored(driver), syncs(driver), in_memory_mtime(driver)
+    watch_writes(driver)
     send_keys(driver, waiting, Keys.F5, Keys.SPACE)  # back at the menu, where it would keep
     js("Module.brakvikSyncState();")
-    time.sleep(0.5)
+    # The game keeps at the menu before it waits there, and a write starts when it is asked.
     assert in_memory_mtime(driver) == mtime, "the game was kept after it was taken over"
+    assert writes(driver) == 0, "the storage was written after the game was taken over"
     assert syncs(driver) == before and stored(driver) == kept, \
         "the storage was written after the game was taken over"
 
@@ -421,14 +464,16 @@ def check_tabs(driver, waiting, native, work, url):
     driver.refresh()
     wait_until("the first tab's first screen again", waiting)
     check_busy(driver, native)
+    js(WATCH_TRIES_JS)
     ActionChains(driver).send_keys("w").perform()
-    time.sleep(0.5)
+    # Waiting, the program asks for the lock again and again: a few answered tries, all no.
+    wait_until("the waiting tab to ask for the lock", lambda: js("return window.lockTries") >= 3)
     assert js("return Module.brakvikStateLock.state()") == 1, "the lock was had while held"
     driver.switch_to.window(second)
     driver.close()
     driver.switch_to.window(first)
     wait_until("the lock after the other tab closed",
-               lambda: js("return Module.brakvikStateLock.state()") == 0, timeout_s=10)
+               lambda: js("return Module.brakvikStateLock.state()") == 0)
     wait_until("the first help page", waiting)
     check_frame(driver, native, "", 0)
 
@@ -438,10 +483,10 @@ def check_tabs(driver, waiting, native, work, url):
        "IDBFS.syncfs = (m, populate, done) => {"
        "  IDBFS.syncfs = real; done(new Error('disk full')); };"
        "Module.brakvikSyncState();")
-    wait_until("the page to say the game could not be kept", note.is_displayed, timeout_s=5)
+    wait_until("the page to say the game could not be kept", note.is_displayed)
     assert note.text == "This game could not be kept in this browser: disk full", note.text
     js("Module.brakvikSyncState();")
-    wait_until("the note to go", lambda: not note.is_displayed(), timeout_s=5)
+    wait_until("the note to go", lambda: not note.is_displayed())
 
 
 def serve(site):
@@ -508,7 +553,10 @@ def start_chromium(profile):
     for flag in CHROMIUM_FLAGS + ["--user-data-dir=" + profile]:
         options.add_argument(flag)
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    return webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
+    driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
+    # The tests' own scripts that wait inside the page (an update check, a download's hash).
+    driver.set_script_timeout(WAIT_S)
+    return driver
 
 
 def main():

@@ -19,16 +19,11 @@ test_wm=$(realpath "$4")
 closer=$(realpath "$5")
 cd "$work"
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
-wm_pid=
-trap 'if [[ -n $wm_pid ]]; then kill "$wm_pid" 2>/dev/null || true; fi; cleanup' EXIT
 "$test_wm" >wm.txt 2>&1 &
-wm_pid=$!
-for _ in $(seq 50); do grep -q ready wm.txt && break; sleep 0.1; done
-grep -q ready wm.txt || { echo "FAIL: the window manager did not start"; cat wm.txt; exit 1; }
+track $!
+wait_until has_line wm.txt ready || { cat wm.txt; die "the window manager did not start"; }
 
 # The game at its first menu, whose bar is the bottom row of the picture.
 printf '<Space><Space>1000000<Enter> -500000<Enter>Ann<Enter> Bob<Enter> <Enter>' >entry.keys
@@ -37,16 +32,14 @@ conf=$XDG_CONFIG_HOME/brakvik/window.conf
 start() {
   "$brakvik" --video=window --new --seed=4 --data="$data" --keys=entry.keys >stdout.txt 2>stderr.txt &
   pid=$!
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) || true
-  [[ -n $wid ]] || { fail "no window appeared"; cat stderr.txt; exit 1; }
+  wait_window || { fail "no window appeared"; cat stderr.txt; exit 1; }
 }
 
-# Waits up to 10 s for the program to end.
+# Closes the window and waits for the program to end.
 stop() {
   "$closer" "$wid"
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  wait "$pid" 2>/dev/null || fail "the program ended with status $?"
-  pid=
+  wait_end
+  [[ $status == 0 ]] || fail "the program ended with status $status"
 }
 
 # Sets x y w h (the window's inside on the screen) and the frame's left right top bottom.
@@ -78,14 +71,12 @@ menu_bar_shown() {
     ((BASH_REMATCH[1] < 60 && BASH_REMATCH[2] < 60 && BASH_REMATCH[3] > 130))
 }
 
-# Waits up to 10 s for the frame to be inside the screen and the menu bar to show; `when`
-# says which opening this is.
+# Waits for the frame to be inside the screen and the menu bar to show; `when` says which
+# opening this is.
+framed() { frame_inside && menu_bar_shown; }
 check() {
   local when=$1
-  for _ in $(seq 50); do
-    frame_inside && menu_bar_shown && break
-    sleep 0.2
-  done
+  wait_until framed || true
   local where="${w}x${h}+${x}+${y} in a frame of $left,$right,$top,$bottom"
   if frame_inside; then pass "$when: the frame is on the $x_screen screen ($where)"; else
     fail "$when: the frame leaves the $x_screen screen ($where)"; fi
@@ -97,9 +88,12 @@ start
 check "first opening"
 [[ $(xprop -id "$wid" _NET_WM_ICON | head -c 200) == *"Icon (64 x 64)"* ]] &&
   pass "the window has its own 64x64 icon" || fail "no icon of its own on the window"
+# Maximised once the window manager says so and the window has its new size.
+measure
+before="${w}x${h}"
+maximised() { xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED && measure && [[ ${w}x${h} != "$before" ]]; }
 "$test_wm" --maximize "$wid"
-for _ in $(seq 50); do xprop -id "$wid" _NET_WM_STATE | grep -q MAXIMIZED && break; sleep 0.1; done
-sleep 0.5
+wait_until maximised || true
 check "maximised"
 stop
 grep -q '^height=' "$conf" || fail "no size remembered in $conf"

@@ -14,7 +14,7 @@ data=$(realpath "$2")
 closer=$(realpath "$3")
 cd "$work"
 
-fail() { echo "FAIL: $*"; [[ -s stderr.txt ]] && tail -n 20 stderr.txt | sed 's/^/  stderr: /'; exit 1; }
+on_failure() { [[ -s stderr.txt ]] && tail -n 20 stderr.txt | sed 's/^/  stderr: /'; }
 pass() { echo "ok: $*"; }
 
 # The screens to expect, as the headless front end draws them: the first player's menu, and
@@ -22,7 +22,8 @@ pass() { echo "ok: $*"; }
 entry='<Space><Space>1000000<Enter>-500000<Enter>Ann<Enter>Bob<Enter><Enter>'
 printf '%s\n' "$entry" >menu1.keys
 printf '%s<F1>\n' "$entry" >menu2.keys
-for s in menu1 menu2; do
+printf '%s<F1><F5>\n' "$entry" >board2.keys
+for s in menu1 menu2 board2; do
   "$brakvik" --video=headless --seed=1 --data="$data" --keys=$s.keys --screenshot=$s.png >/dev/null ||
     [[ $? == 3 ]]
 done
@@ -34,24 +35,23 @@ mismatch() {
   convert "$2" -colorspace sRGB -type TrueColor -filter Box -resize '160x120!' b.png
   compare -metric AE -fuzz 15% a.png b.png null: 2>&1 || true
 }
-# Waits (up to a minute: the dice and the walk take seconds, more under load) for REF.
+# Waits for REF (the dice and the walk take seconds, more under load).
+shows() {
+  grab shot.png
+  n=$(mismatch shot.png "$1")
+  ((n <= 192))
+}
 expect_shown() {
-  local n=
-  for _ in $(seq 300); do
-    grab shot.png
-    n=$(mismatch shot.png "$1")
-    if ((n <= 192)); then pass "$2 ($n of 19200 points differ)"; return 0; fi
-    sleep 0.2
-  done
+  n=
+  if wait_until shows "$1"; then pass "$2 ($n of 19200 points differ)"; return 0; fi
   cp shot.png "$OLDPWD/fresh-throw-actual.png" 2>/dev/null || true
-  fail "$2: $n of 19200 points differ (grab kept as fresh-throw-actual.png)"
+  die "$2: $n of 19200 points differ (grab kept as fresh-throw-actual.png)"
 }
 
 "$brakvik" --video=window --seed=1 --data="$data" --scale=1 --record=played.keys \
   >stdout.txt 2>stderr.txt &
 pid=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) || true
-[[ -n $wid ]] || fail "no window appeared"
+wait_window || die "no window appeared"
 xdotool windowfocus --sync "$wid"
 
 xdotool key space space
@@ -64,26 +64,25 @@ expect_shown menu1.png "the first player's menu, the entry pasted"
 # An impatient double press: the second F1 must not end the next player's throw.
 xdotool key --delay 40 F1 F1
 expect_shown menu2.png "the next player's menu after F1 twice"
-# Still there a moment later: the game waits at his menu.
-sleep 0.5
-grab shot.png
-n=$(mismatch shot.png menu2.png)
-((n <= 192)) && pass "the next player's menu stays" || fail "the next player's menu went ($n points)"
+# The game waits at his menu: a key after the two F1s is his menu's (F5 shows the board),
+# not one a throw drops; and Space comes back to the same menu.
+xdotool key F5
+expect_shown board2.png "the board from the next player's menu" >/dev/null
+xdotool key space
+expect_shown menu2.png "his menu again" >/dev/null
+pass "the next player's menu stays"
 
 "$closer" "$wid"
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end when its window was closed"
-status=0
-wait "$pid" || status=$?
-pid=
-((status == 0)) || fail "closing the window: status $status"
+wait_end
+[[ $status != timeout ]] || die "the program did not end when its window was closed"
+((status == 0)) || die "closing the window: status $status"
 kept=$XDG_STATE_HOME/brakvik/continue.sav
 [[ -s $kept ]] && pass "closing the window keeps the game" ||
-  fail "no kept game at $kept after the window was closed"
+  die "no kept game at $kept after the window was closed"
 f1s=$(grep -o '<F1>' played.keys | wc -l)
 ((f1s == 1)) && pass "the recording holds the one F1 the game read" ||
-  fail "the recording holds $f1s F1s: $(cat played.keys)"
+  die "the recording holds $f1s F1s: $(cat played.keys)"
 head -n 1 played.keys | grep -qx '# brakvik keys seed=1 comfort levels' &&
   pass "the recording says it was played with a player's comforts" ||
-  fail "the recording's first line: $(head -n 1 played.keys)"
+  die "the recording's first line: $(head -n 1 played.keys)"
 echo "fresh throw test: all passed"

@@ -14,33 +14,34 @@ brakvik=$(realpath "$1")
 build=$(realpath "$2")
 source "$(dirname "$0")/../shell/lib/room-host.bash"
 cd "$work"
-trap 'kill $server_pid $host_pid $watcher 2>/dev/null; cleanup' EXIT
-fail() { echo "FAIL: $*"; [[ -s bo.err ]] && tail -n 5 bo.err | sed 's/^/  stderr: /'; exit 1; }
+on_failure() { [[ -s bo.err ]] && tail -n 5 bo.err | sed 's/^/  stderr: /'; }
 # Every copy shows every throw's dice and walk as they happen, so a round takes a while.
-wait_seconds=150
+round_seconds=$((wait_seconds * 5 / 2))
 
-start_room_server || fail "no room server"
-start_host || fail "no host"
+start_room_server || die "no room server"
+start_host || die "no host"
 
 "$brakvik" --video=window --data="$build" --join="$code@127.0.0.1:$port" --name=Bo 2>bo.err &
 pid=$!
-wid=
-for _ in $(seq 100); do
-  wid=$(xdotool search --pid "$pid" --name Brakvik 2>/dev/null | head -1)
-  [[ -n $wid ]] && break
-  sleep 0.1
-done
-[[ -n $wid ]] || fail "no window"
+named_window() { wid=$(xdotool search --pid "$pid" --name Brakvik 2>/dev/null | head -1) && [[ -n $wid ]]; }
+wait_until named_window || die "no window"
 title() { xprop -id "$wid" _NET_WM_NAME 2>/dev/null; }
 
-start_watcher "$wait_seconds"
-n=$((wait_seconds * 2))
-until [[ $(seats) =~ 1+0+1 ]]; do
-  ((n-- > 0)) || fail "Bo's turn did not pass to Ann and back; seats in the log: $(seats); $(title)"
-  title | grep -qF "room $code: your turn" && xdotool windowfocus --sync "$wid" key F1 2>/dev/null
-  sleep 0.5
-done
+start_watcher "$round_seconds"
+# Bo's F1 goes in when the title says it is his turn, at most every half second.
+last_f1=0
+round_played() {
+  [[ $(seats) =~ 1+0+1 ]] && return 0
+  if (($(test_now_ms) - last_f1 >= 500)) && title | grep -qF "room $code: your turn"; then
+    xdotool windowfocus --sync "$wid" key F1 2>/dev/null || true
+    last_f1=$(test_now_ms)
+  fi
+  return 1
+}
+wait_until -t "$round_seconds" round_played ||
+  die "Bo's turn did not pass to Ann and back in ${round_seconds}s; seats in the log: $(seats); $(title)"
 echo "ok: the title said Bo's turn; his F1 ended his throw, Ann played hers, and Bo played again"
 kill "$pid"
-wait "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null || true
+pid=
 echo "room test: all passed"

@@ -17,8 +17,6 @@ closer=$(realpath "$3")
 pointer_shape=$(realpath "$4")
 cd "$work"
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # The last words of the program, after a failure that concerns how it ended.
 show_stderr() { [[ -s stderr.txt ]] && tail -n 20 stderr.txt | sed 's/^/  stderr: /'; true; }
 pass() { echo "ok: $*"; }
@@ -43,14 +41,15 @@ mismatch() {
 max_points=192 # 1% of the sample points
 
 # Waits until the window shows REF in GEOMETRY; says how close it got otherwise.
+shows() {
+  grab shot.png
+  n=$(mismatch shot.png "$1" "$2")
+  ((n <= max_points))
+}
 expect_shown() {
-  local ref=$1 geometry=$2 what=$3 n=
-  for _ in $(seq 50); do
-    grab shot.png
-    n=$(mismatch shot.png "$ref" "$geometry")
-    if ((n <= max_points)); then pass "$what ($n of 19200 points differ)"; return 0; fi
-    sleep 0.2
-  done
+  local ref=$1 geometry=$2 what=$3
+  n=
+  if wait_until shows "$ref" "$geometry"; then pass "$what ($n of 19200 points differ)"; return 0; fi
   cp shot.png "$OLDPWD/window-test-actual.png" 2>/dev/null || true
   fail "$what: $n of 19200 points differ (grab kept as window-test-actual.png)"
 }
@@ -62,21 +61,8 @@ is_black() { [[ $(convert shot.png -crop "$1" +repage -format '%[max]' info:) ==
 start_window() {
   "$brakvik" --video=window --new --seed="${seed:-1}" --data="$data" --scale=1 "$@" >stdout.txt 2>stderr.txt &
   pid=$!
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) || true
-  if [[ -z $wid ]]; then
-    fail "no window appeared"; cat stderr.txt; exit 1
-  fi
+  wait_window || { fail "no window appeared"; cat stderr.txt; exit 1; }
   xdotool windowfocus --sync "$wid"
-}
-
-# Waits up to 10 s for the program to end; sets `status` to its exit status.
-wait_end() {
-  status=timeout
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && return
-  status=0
-  wait "$pid" || status=$?
-  pid=
 }
 
 # Where the 4:3 picture lies in the window (WxH+X+Y), as large as fits and centred.
@@ -90,11 +76,9 @@ picture_geometry() {
 }
 
 size_of() { xdotool getwindowgeometry "$wid" | sed -n 's/ *Geometry: //p'; }
-# Waits up to 10 s for the window to have the size WxH; sets `size`.
-wait_size() {
-  for _ in $(seq 100); do size=$(size_of); [[ $size == "$1" ]] && return 0; sleep 0.1; done
-  return 1
-}
+# Waits for the window to have the size WxH; sets `size`.
+size_is() { size=$(size_of) && [[ $size == "$1" ]]; }
+wait_size() { wait_until size_is "$1"; }
 
 # --- one session: pages, F11/F12, resizing, closing -------------------------------------
 start_window --record=played.keys --screenshot=at-exit.png
@@ -108,7 +92,8 @@ n=$(mismatch shot.png page2.png 640x480+0+0)
 
 # F12 saves the frame at its own size; neither F12 nor F11 reaches the game.
 xdotool key F12
-for _ in $(seq 50); do compgen -G 'brakvik-*.png' >/dev/null && break; sleep 0.1; done
+saved_shot() { compgen -G 'brakvik-*.png' >/dev/null; }
+wait_until saved_shot || true
 saved=$(compgen -G 'brakvik-*.png' | head -n 1 || true)
 if [[ -z $saved ]]; then
   fail "F12 saved no brakvik-YYYYMMDD-HHMMSS.png"
@@ -170,12 +155,14 @@ mkdir empty
 "$brakvik" --video=window --data=empty >stdout.txt 2>stderr.txt &
 pid=$!
 shown=no
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
+# A box closed, or the program gone without one.
+box_closed() {
+  kill -0 "$pid" 2>/dev/null || return 0
   # Still there a moment later: the box waits for the player.
-  if "$closer" --dialog; then shown=yes; break; fi
-  sleep 0.2
-done
+  "$closer" --dialog || return 1
+  shown=yes
+}
+wait_until box_closed || true
 [[ $shown == yes ]] && pass "a missing picture file is reported in a message box" ||
   fail "no message box for the missing picture files"
 wait_end
@@ -222,17 +209,20 @@ n=$(mismatch menu1.png menu2.png 640x480+0+0)
 seed=4 start_window --keys=entry.keys --record=clicked.keys
 expect_shown menu1.png 640x480+0+0 "the first menu after a scripted entry"
 # The pointer: a hand over "F8 Bank", the arrow over the board and over the gap after "F1 Next".
+shape_changed() { s=$("$pointer_shape") && [[ $s != "$last_shape" ]]; }
 shape_at() {
   # shellcheck disable=SC2046
   xdotool mousemove --window "$wid" $(cell_point "$@")
-  for _ in $(seq 20); do s=$("$pointer_shape"); [[ $s != "$last_shape" ]] && break; sleep 0.1; done
+  wait_until shape_changed || true
   last_shape=$s
-  echo "$s"
 }
 last_shape=
-arrow=$(shape_at 2 30 80 50)
-hand=$(shape_at 59 49 80 50)
-gap=$(shape_at 9 49 80 50)
+shape_at 2 30 80 50
+arrow=$s
+shape_at 59 49 80 50
+hand=$s
+shape_at 9 49 80 50
+gap=$s
 [[ $hand != "$arrow" && $gap == "$arrow" ]] && pass "a hand over a menu label ($hand), the arrow elsewhere ($arrow)" ||
   fail "the pointer: $arrow over the board, $hand over \"F8 Bank\", $gap over the gap"
 click_cell 2 30 80 50 # on the board, off the menu bar: nothing
@@ -250,41 +240,52 @@ keys=$(grep -v '^#' clicked.keys | tr -d ' \n')
 # --- the window remembers its size, position and fullscreen -----------------------------
 rm -rf "$XDG_CONFIG_HOME"
 conf=$XDG_CONFIG_HOME/brakvik/window.conf
-# Starts the program with OPTIONS and no --scale; `geometry` is the window's WxH+X+Y.
+# Starts the program with OPTIONS and no --scale.
 start_plain() {
   "$brakvik" --video=window --new --seed=1 --data="$data" "$@" >stdout.txt 2>stderr.txt &
   pid=$!
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -n 1) || true
-  [[ -n $wid ]] || { fail "no window appeared"; show_stderr; exit 1; }
-  sleep 0.3
+  wait_window || { fail "no window appeared"; show_stderr; exit 1; }
+}
+# The window's WxH+X+Y in `geometry`; with a pattern, whether it matches.
+geometry_is() {
   geometry=$(xdotool getwindowgeometry "$wid" |
     sed -n 's/ *Position: \([-0-9]*\),\([-0-9]*\).*/+\1+\2/p; s/ *Geometry: //p' | tac | tr -d '\n')
+  # shellcheck disable=SC2053
+  [[ -z ${1-} || $geometry == $1 ]]
+}
+# Seen from a hostile settings file: a window of a sensible size on the screen.
+sensible_geometry() {
+  geometry_is || return 1
+  local w=${geometry%%x*} h=${geometry#*x}
+  h=${h%%+*}
+  [[ $geometry =~ ^[0-9]+x[0-9]+\+[0-9]+\+[0-9]+$ ]] && ((w >= 320 && w <= 1280 && h >= 240 && h <= 1024))
 }
 close_window() { "$closer" "$wid"; wait_end; }
 start_plain
-xdotool windowsize --sync "$wid" 800 600
+# Moved, then resized: the picture drawn again at the new size says the program has taken
+# both before the window closes.
 xdotool windowmove --sync "$wid" 100 50
-sleep 0.3
+xdotool windowsize --sync "$wid" 800 600
+expect_shown page1.png 800x600+0+0 "the first help page at 800x600" >/dev/null
 close_window
 grep -qx 'width=800' "$conf" 2>/dev/null && pass "closing the window writes $conf" ||
   { fail "no size in $conf (status $status)"; show_stderr; }
 start_plain
-[[ $geometry == 800x600+100+50 ]] && pass "the window comes back at 800x600+100+50" ||
+wait_until geometry_is 800x600+100+50 && pass "the window comes back at 800x600+100+50" ||
   fail "the window came back as $geometry"
 xdotool key F11
-sleep 0.3
+wait_size 1280x1024 || true
 close_window
 grep -qx 'fullscreen=1' "$conf" && grep -qx 'width=800' "$conf" &&
   pass "fullscreen is remembered with the size out of it" || { fail "after F11:"; cat "$conf"; }
 start_plain --scale=1
-[[ $geometry == 640x480+* ]] && pass "--scale overrides the remembered size" ||
+wait_until geometry_is '640x480+*' && pass "--scale overrides the remembered size" ||
   fail "with --scale=1 the window is $geometry"
 kill -TERM "$pid"
 wait_end
 printf 'width=99999999999\nheight=-5\nx=-40000\ny=junk\n\0\377=\nfullscreen=2\nwidth\n' >"$conf"
 start_plain
-w=${geometry%%x*} h=${geometry#*x} h=${h%%+*}
-[[ $geometry =~ ^[0-9]+x[0-9]+\+[0-9]+\+[0-9]+$ ]] && ((w >= 320 && w <= 1280 && h >= 240 && h <= 1024)) &&
+wait_until sensible_geometry &&
   pass "a hostile settings file gives a window on the screen ($geometry)" ||
   fail "with a hostile settings file the window is $geometry"
 kill -TERM "$pid"

@@ -1,9 +1,9 @@
 # The room tests' headless games, sourced: clients with their own state folders playing
 # scripted seats (F1s, which end a throw and pass every message), the code a host says, and
 # the checks that every client ended with a winner in the same state. Uses the caller's
-# $brakvik, $build, $work, $game (a folder under $work per game), $game_timeout and bad().
+# $brakvik, $build, $game (a folder under $work per game) and $game_timeout, and
+# tests/lib/test-lib.sh, which stops every client on the way out.
 declare -A client_pid
-declare -a pids # every process started, for the caller to stop
 python3 -c "print('<F1>' * 4000)" >"$work/f1.keys"
 
 # client NAME ARGS...: a headless client in the background; its pid in client_pid[NAME]. Its
@@ -16,19 +16,20 @@ client() {
     --state-dir="$work/$game/$name/" --dump-state="$work/$game/$name.json" "$@" \
     >/dev/null 2>>"$work/$game/$name.err" &
   client_pid[$name]=$!
-  pids+=($!)
+  track $!
 }
 
 # room_code NAME: sets $code to the code the host NAME said, once it said it.
-room_code() {
-  for _ in $(seq 200); do
-    code=$(sed -n 's/^brakvik: room \([A-Z0-9]\{6\}\)$/\1/p' "$work/$game/$1.err" | head -1)
-    [[ -n $code ]] && return 0
-    sleep 0.05
-  done
-  bad "no room code from $1: $(cat "$work/$game/$1.err")"
-  exit 1
+said_code() {
+  code=$(sed -n 's/^brakvik: room \([A-Z0-9]\{6\}\)$/\1/p' "$work/$game/$1.err" | head -1)
+  [[ -n $code ]]
 }
+room_code() {
+  wait_until said_code "$1" || die "no room code from $1: $(cat "$work/$game/$1.err")"
+}
+
+# joined LOG N: the server's LOG has N joins of room $code (a client's seats taken).
+joined() { (($(grep -c " join .* in room $code, seats" "$1" 2>/dev/null) >= $2)); }
 
 # finish NAME...: each client ends with status 0 (a winner).
 finish() {
@@ -36,16 +37,16 @@ finish() {
   for n in "$@"; do
     wait "${client_pid[$n]}"
     s=$?
-    ((s == 0)) || bad "$game: $n ended with status $s: $(tail -n 3 "$work/$game/$n.err")"
+    ((s == 0)) || fail "$game: $n ended with status $s: $(tail -n 3 "$work/$game/$n.err")"
   done
 }
 
 # same NAME...: the state dumps of every named copy are byte for byte the first one's.
 same() {
   local first=$1 n
-  [[ -s $work/$game/$first.json ]] || { bad "$game: $first left no state"; return; }
+  [[ -s $work/$game/$first.json ]] || { fail "$game: $first left no state"; return; }
   for n in "${@:2}"; do
     cmp -s "$work/$game/$first.json" "$work/$game/$n.json" ||
-      bad "$game: $n's state differs from $first's"
+      fail "$game: $n's state differs from $first's"
   done
 }
