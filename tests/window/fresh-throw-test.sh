@@ -54,11 +54,47 @@ pid=$!
 wait_window || die "no window appeared"
 xdotool windowfocus --sync "$wid"
 
+# The owner of the selection $1 (PRIMARY, CLIPBOARD) as the X server has it: 0 for none.
+selection_owner() {
+  python3 - "$1" <<'PY'
+import ctypes, ctypes.util, sys
+x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XGetSelectionOwner.restype = ctypes.c_ulong
+d = x.XOpenDisplay(None)
+print(x.XGetSelectionOwner(d, x.XInternAtom(d, sys.argv[1].encode(), 0)) if d else -1)
+PY
+}
+owned() { [[ $(selection_owner "$1") != 0 ]]; }
+xclip_gone() { ! kill -0 "$xclip_pid" 2>/dev/null; }
+# paste SELECTION TEXT XDOTOOL-ARGS...: TEXT offered on the selection by xclip for one
+# request, then pasted into the window by the key or click. The window asks for the text and
+# waits a second for it; on a busy machine xclip may answer too late, and the window then
+# takes the selection itself, empty, and pastes nothing. xclip is gone once it has answered
+# or lost the selection: with no owner left the window had the text, else it is offered and
+# pasted again (at most three times).
+paste() {
+  local selection=$1 text=$2 try
+  shift 2
+  for try in 1 2 3; do
+    printf '%s' "$text" | xclip -selection "${selection,,}" -quiet -loops 1 2>/dev/null &
+    xclip_pid=$!
+    track "$xclip_pid"
+    wait_until owned "$selection" || die "xclip never took the $selection selection"
+    xdotool "$@"
+    wait_until xclip_gone || die "the window never asked for the $selection selection"
+    owned "$selection" || return 0
+    echo "the window's request for the $selection selection timed out (try $try); again"
+  done
+  die "the $selection selection never reached the window"
+}
+
 xdotool key space space
-printf '1000000\r\n-500000\r\n' | xclip -selection clipboard
-xdotool key ctrl+v
-printf 'Ann\nBob\n\n' | xclip -selection primary
-xdotool mousemove --window "$wid" 320 240 click 2
+paste CLIPBOARD $'1000000\r\n-500000\r\n' key ctrl+v
+paste PRIMARY $'Ann\nBob\n\n' mousemove --window "$wid" 320 240 click 2
 expect_shown menu1.png "the first player's menu, the entry pasted"
 
 # An impatient double press: the second F1 must not end the next player's throw.
