@@ -30,6 +30,17 @@ class ByteWriter {
         std::memcpy(&u, &v, sizeof u);
         u32(u);
     }
+    // A run of values at once (the buffer grown once): what a table of numbers costs.
+    void i32s(std::span<const int32_t> values) {
+        const std::size_t at = out_.size();
+        out_.resize(at + 4 * values.size());
+        uint8_t* to = out_.data() + at;
+        for (const int32_t v : values) {
+            const auto u = static_cast<uint32_t>(v);
+            for (int i = 0; i < 4; ++i)
+                *to++ = static_cast<uint8_t>(u >> (8 * i));
+        }
+    }
     void bytes(std::span<const uint8_t> b) { out_.insert(out_.end(), b.begin(), b.end()); }
     void bytes(const void* p, std::size_t n) {
         bytes(std::span<const uint8_t>(static_cast<const uint8_t*>(p), n));

@@ -276,8 +276,7 @@ std::vector<uint8_t> saved_game_bytes(int blocks) {
             break;
         case 11:
             for (const auto& rad : Resultater)
-                for (int32_t r : rad)
-                    s.i32(r);
+                s.i32s(rad);
             break;
         case 12:
             s.i16(RundeNr);

@@ -60,6 +60,17 @@ TEST(ByteCodec, WritesEveryWidthLittleEndianAndReadsItBack) {
     EXPECT_TRUE(r.at_end());
 }
 
+TEST(ByteCodec, ARunOfValuesIsTheirFieldsOneByOne) {
+    const int32_t values[] = {0, -1, 0x12345678, std::numeric_limits<int32_t>::min(), 7};
+    Bytes one_by_one = {0xEE}, run = {0xEE};
+    files::ByteWriter a(one_by_one), b(run);
+    for (int32_t v : values)
+        a.i32(v);
+    b.i32s(values);
+    b.i32s({});
+    EXPECT_EQ(run, one_by_one);
+}
+
 TEST(ByteCodec, TheFirstFaultSticksAndLaterReadsGiveZeros) {
     const Bytes in = {1, 2, 3};
     {
