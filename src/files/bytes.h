@@ -4,6 +4,7 @@
 // history, the wire and the room files.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -91,6 +92,22 @@ class ByteReader {
         const auto b = in_.subspan(pos_, n);
         pos_ += n;
         return b;
+    }
+    // A run of values at once, into `to`; zeros when fewer bytes are left.
+    void i32s(std::span<int32_t> to) {
+        const std::span<const uint8_t> b = take(4 * to.size());
+        if (b.empty()) {
+            std::fill(to.begin(), to.end(), 0);
+            return;
+        }
+        const uint8_t* from = b.data();
+        for (int32_t& v : to) {
+            v = static_cast<int32_t>(static_cast<uint32_t>(from[0]) |
+                                     static_cast<uint32_t>(from[1]) << 8 |
+                                     static_cast<uint32_t>(from[2]) << 16 |
+                                     static_cast<uint32_t>(from[3]) << 24);
+            from += 4;
+        }
     }
     // The next `n` bytes copied to `to`; zeros when fewer are left.
     void bytes(void* to, std::size_t n) {

@@ -178,8 +178,7 @@ bool dekod(std::span<const uint8_t> bytes, int blokker, LagretSpill& inn) {
             break;
         case 11:
             for (auto& rad : inn.Resultater)
-                for (int32_t& r : rad)
-                    r = l.i32();
+                l.i32s(rad);
             break;
         case 12:
             inn.RundeNr = l.i16();

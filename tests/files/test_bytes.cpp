@@ -69,6 +69,18 @@ TEST(ByteCodec, ARunOfValuesIsTheirFieldsOneByOne) {
     b.i32s(values);
     b.i32s({});
     EXPECT_EQ(run, one_by_one);
+
+    files::ByteReader r(run);
+    r.skip(1);
+    int32_t back[5] = {};
+    r.i32s(back);
+    EXPECT_TRUE(r.at_end());
+    EXPECT_TRUE(std::equal(std::begin(back), std::end(back), std::begin(values)));
+    int32_t past[2] = {9, 9};
+    r.i32s(past);
+    EXPECT_FALSE(r.ok()) << "a run past the end is a fault";
+    EXPECT_EQ(past[0], 0);
+    EXPECT_EQ(past[1], 0);
 }
 
 TEST(ByteCodec, TheFirstFaultSticksAndLaterReadsGiveZeros) {
