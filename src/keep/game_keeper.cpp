@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "files/safe_file.h"
 #include "files/folders.h"
+#include "files/safe_file.h"
 #include "pc/dos.h"
 
 namespace keep {

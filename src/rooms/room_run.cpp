@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "brakvik.h"
-#include "files/safe_file.h"
 #include "files/folders.h"
+#include "files/safe_file.h"
 #include "game/hooks.h"
 #include "keep/game_keeper.h"
 #include "keep/state_storage.h"

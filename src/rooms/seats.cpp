@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "files/safe_file.h"
 #include "files/folders.h"
+#include "files/safe_file.h"
 
 namespace rooms {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "board_fixture.h"
-#include "files/safe_file.h"
 #include "files/folders.h"
+#include "files/safe_file.h"
 #include "game/hooks.h"
 #include "keep/game_keeper.h"
 

@@ -18,8 +18,8 @@
 #include "players/hands.h"
 #include "players/paced_source.h"
 #include "players/reading_pace.h"
-#include "view/dumps.h"
 #include "tilvalg.h"
+#include "view/dumps.h"
 #include "view/whose_key.h"
 
 namespace {
