@@ -9,9 +9,15 @@ std::string room_target(std::string_view code) {
 
 std::string room_url(const std::string& host, uint16_t port, bool tls, std::string_view code) {
     const bool v6 = host.find(':') != std::string::npos;
+    // Appended piece by piece: GCC 12 at -O2 and above warns falsely (-Wrestrict) of
+    // "[" + host + "]".
     std::string url = tls ? "wss://" : "ws://";
-    url += v6 ? "[" + host + "]" : host;
-    url += ":" + std::to_string(port) + room_target(code);
+    if (v6) url += '[';
+    url += host;
+    if (v6) url += ']';
+    url += ':';
+    url += std::to_string(port);
+    url += room_target(code);
     return url;
 }
 
