@@ -130,14 +130,15 @@ soak: deps-test
 	cmake --build $(SOAK_BUILD) -j $(JOBS) --target brakvik_monkey
 	$(SANITIZER_ENV) tests/monkey/soak.sh $(SOAK_BUILD) $(SOAK_THROWS) $(JOBS)
 
-# libFuzzer targets (clang) for the saved-game loader, the key-script parser and the rooms'
-# message decoder, all at once.
+# libFuzzer targets (clang) for the saved-game loader, the key-script parser, the rooms'
+# message decoder and the room server's hub, all at once.
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 600
 fuzz: deps-test
 	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/corpus-keyscript $(FUZZ_BUILD)/corpus-message
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/corpus-keyscript $(FUZZ_BUILD)/corpus-message \
+	  $(FUZZ_BUILD)/corpus-hub
 	$(FUZZ_BUILD)/make_seeds $(FUZZ_BUILD)/corpus
 	$(FUZZ_BUILD)/make_message_seeds $(FUZZ_BUILD)/corpus-message
 	cp tests/scripts/*.keys tests/replays/*.keys $(FUZZ_BUILD)/corpus-keyscript/
@@ -149,7 +150,10 @@ fuzz: deps-test
 	$(FUZZ_BUILD)/fuzz_message -dict=fuzz/message.dict -max_len=4200 \
 	  -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $(FUZZ_BUILD)/corpus-message \
 	  >$(FUZZ_BUILD)/message.log 2>&1 & m=$$!; \
+	$(FUZZ_BUILD)/fuzz_hub -max_len=2000 -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  $(FUZZ_BUILD)/corpus-hub >$(FUZZ_BUILD)/hub.log 2>&1 & h=$$!; \
 	fail=0; wait $$l || { tail -40 $(FUZZ_BUILD)/loadespill.log; fail=1; }; \
 	wait $$k || { tail -40 $(FUZZ_BUILD)/keyscript.log; fail=1; }; \
 	wait $$m || { tail -40 $(FUZZ_BUILD)/message.log; fail=1; }; \
+	wait $$h || { tail -40 $(FUZZ_BUILD)/hub.log; fail=1; }; \
 	grep -H "stat::number_of_executed_units" $(FUZZ_BUILD)/*.log; exit $$fail

@@ -183,7 +183,8 @@ std::vector<ConnectionId> Room::judge_hash(ConnectionId who, uint32_t throw_numb
     uint64_t best = 0;
     std::size_t best_count = 0;
     bool tie = false;
-    for (const auto& [conn, h] : j.hashes) {
+    for (const auto& given : j.hashes) {
+        const uint64_t h = given.second; // a plain name: clang before 16 captures no bindings
         const auto n = static_cast<std::size_t>(std::count_if(
             j.hashes.begin(), j.hashes.end(), [&](const auto& p) { return p.second == h; }));
         if (n > best_count) {
