@@ -22,19 +22,14 @@ start_server() { # LOG ARGS...: sets port
   port=$listen_port
 }
 
-# room NAME: a room whose host types $keys keys and then reads on until $work/done. The keys
-# go in batches as large as the server's burst, each once the one before has come back and
-# the bucket has had time to fill again. A spectator that reads nothing has more log waiting
-# than the sockets between them hold (a few MB on loopback), so the server's writes stick.
-keys=120000
+# room NAME: a room whose host types $keys keys and then reads on until $work/done. A spectator
+# that reads nothing, with buffers as small as it can make them, has more log waiting than the
+# sockets between them hold (some 50 KB), so the server's writes to it stick.
+keys=20000
 room() {
-  local name=$1 steps=() n
-  for ((n = 20000; n <= keys; n += 20000)); do
-    steps+=(keys=0,'<Enter>',20000 wait=LogKey,$n sleep=2100)
-  done
   timeout $((wait_seconds * 5)) "$probe" "$port" hello=create create=Ann,Bo wait=Welcome \
-    limits=2000000,-1000000 start wait=LobbyState,3 "${steps[@]}" waitfile="$work/done" \
-    key=0,a wait=LogKey,$((keys + 1)) >"$work/$name" 2>&1 &
+    limits=2000000,-1000000 start wait=LobbyState,3 keys=0,'<Enter>',"$keys" wait=LogKey,"$keys" \
+    waitfile="$work/done" key=0,a wait=LogKey,$((keys + 1)) >"$work/$1" 2>&1 &
   track $!
 }
 # The code of room NAME once all its keys are in.

@@ -4,14 +4,13 @@
   raw_peers.py upgrade PORT [ORIGIN]
       asks for a room's WebSocket (with that Origin, or none) and prints the HTTP status.
   raw_peers.py stall PORT CODE COUNT [--then-malformed]
-      COUNT spectators of room CODE with a small receive buffer that read nothing once they
-      are in. It prints "stalled COUNT" once they are, and "closed COUNT, the last after S s"
+      COUNT spectators of room CODE with small buffers that read nothing once they are in. It prints "stalled COUNT" once they are, and "closed COUNT, the last after S s"
       once the server has closed every one (seen in the socket's TCP state, without reading);
       with --then-malformed each sends a bad frame once the server's writes to it are stuck,
       so that the server ends it with a Close it cannot write. Gives up after LIMIT seconds
       (TEST_WAIT_SECONDS, else 60) and exits 1.
   raw_peers.py fetch PORT PATH COUNT
-      COUNT GETs of PATH at once, each with a small receive buffer and read nothing; prints
+      COUNT GETs of PATH at once, each with small buffers and read nothing; prints
       each status line's code once all have one, and keeps them until the server closes them
       (or LIMIT seconds).
 """
@@ -42,9 +41,12 @@ def join(code):
 
 
 def connect(port, small=False):
+    """A connection to the server; `small`: the server's buffer for it as small as a peer can
+    make it (a small segment size makes the kernel give the server a small send buffer)."""
     s = socket.socket()
     if small:
         s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        s.setsockopt(socket.IPPROTO_TCP, socket.TCP_MAXSEG, 536)
     s.settimeout(LIMIT)
     s.connect(("127.0.0.1", port))
     return s
@@ -93,7 +95,7 @@ def stuck(port, socks):
     before = [server_send_queue(port, s) for s in socks]
     time.sleep(0.3)
     after = [server_send_queue(port, s) for s in socks]
-    return all(b is not None and b == a and a > 100000 for b, a in zip(before, after))
+    return all(b is not None and b == a and a > 10000 for b, a in zip(before, after))
 
 
 def wait_closed(socks, started):
