@@ -7,10 +7,12 @@
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -66,15 +68,18 @@ template <class WebSocket, class Owner> class WriteQueue {
         if (frames_.empty()) {
             if (close_asked_) {
                 closing_ = true;
+                since_ = std::chrono::steady_clock::now();
                 ws_.async_close(boost::beast::websocket::close_code::normal,
                                 [this, hold = hold()](boost::beast::error_code ec) {
                                     (void)hold;
+                                    since_.reset();
                                     owner_.close_done(ec);
                                 });
             }
             return;
         }
         writing_ = true;
+        since_ = std::chrono::steady_clock::now();
         ws_.async_write(boost::asio::buffer(frames_.front()),
                         [this, hold = hold()](boost::beast::error_code ec, std::size_t) {
                             (void)hold;
@@ -87,9 +92,14 @@ template <class WebSocket, class Owner> class WriteQueue {
 
     std::size_t bytes() const { return bytes_; }
 
+    // When the write or the close under way began; none while the queue waits for more.
+    // A peer that stops reading holds a write here: its owner's deadline goes by this.
+    std::optional<std::chrono::steady_clock::time_point> busy_since() const { return since_; }
+
   private:
     void written(boost::beast::error_code ec) {
         writing_ = false;
+        since_.reset();
         if (stopped_) return;
         if (ec) return owner_.write_failed(ec);
         bytes_ -= frames_.front().size();
@@ -109,6 +119,7 @@ template <class WebSocket, class Owner> class WriteQueue {
     std::size_t max_bytes_;
     std::deque<std::vector<uint8_t>> frames_;
     std::size_t bytes_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> since_;
     bool started_ = false, writing_ = false, close_asked_ = false, closing_ = false,
          stopped_ = false;
 };

@@ -14,6 +14,9 @@ namespace {
 constexpr double hello_timeout_s = 10;
 constexpr double ping_after_s = 30;
 constexpr double silent_limit_s = 90;
+// An ended connection has this long to write its Close and close: as long as a WebSocket's
+// close handshake may take, and a little more.
+constexpr double ending_limit_s = 12;
 
 std::string seats_text(const std::vector<net::SeatClaim>& seats) {
     std::string s;
@@ -360,7 +363,18 @@ void Hub::sweep() {
     for (const auto& [id, p] : peers_)
         all.push_back(p);
     for (const auto& p : all) {
-        if (p->stage == Peer::Stage::ending) continue;
+        if (p->stage == Peer::Stage::ending) {
+            // A peer that reads nothing takes neither its Close nor the close.
+            if (p->ending_s == 0) {
+                p->ending_s = now;
+            } else if (now - p->ending_s > ending_limit_s) {
+                log_("ended and not gone after " + std::to_string(static_cast<int>(ending_limit_s)) +
+                     " s: " + who(*p) + "; closed at once");
+                p->ending_s = now;
+                p->drop();
+            }
+            continue;
+        }
         if ((p->stage == Peer::Stage::hello || p->stage == Peer::Stage::chosen) &&
             now - p->opened_s > hello_timeout_s) {
             log_("no Hello or room in time from " + who(*p));

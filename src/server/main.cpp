@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "net/room_code.h"
+#include "server/origin.h"
 #include "server/server.h"
 #include "server/state_folder.h"
 
@@ -62,6 +63,19 @@ int main(int argc, char** argv) {
         ->capture_default_str()->check(CLI::Range(0.0, 1e6));
     app.add_option("--keep-idle", o.keep_idle_hours, "Hours a room with no activity is kept")
         ->capture_default_str()->check(CLI::Range(0.0, 1e6));
+    app.add_option("--write-timeout", o.write_timeout_s,
+                   "Seconds a write to a connection may wait for the peer to read before the "
+                   "connection is cut")
+        ->capture_default_str()->check(CLI::Range(1.0, 3600.0));
+    app.add_option("--max-web-responses", o.max_web_responses,
+                   "Files of --web sent at once at most (past it: 503, try again)")
+        ->capture_default_str()->check(CLI::Range(1u, 100000u));
+    app.add_option("--allow-origin", o.allowed_origins,
+                   "A web page's origin (scheme://host[:port]) that may open rooms here, "
+                   "besides the server's own; repeatable")
+        ->check([](const std::string& v) {
+            return server::parse_origin(v) ? std::string() : "an origin: scheme://host[:port]";
+        });
     std::string prefix;
     app.add_option("--code-prefix", prefix,
                    "First character of every room code made here, so that a load balancer "

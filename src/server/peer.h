@@ -21,6 +21,9 @@ class Peer {
     virtual void end(net::CloseCode code, const std::string& reason, bool quietly = false) = 0;
     // New durable entries of its room's log may be waiting to be sent.
     virtual void pump() = 0;
+    // Closes the connection at once, whatever it has not sent; the hub hears of it as of any
+    // connection that goes.
+    virtual void drop() = 0;
 
     enum class Stage { hello, chosen, waiting, in_room, ending };
     ConnectionId id = no_connection;
@@ -32,6 +35,7 @@ class Peer {
     std::size_t log_sent = 0; // entries of the room's log sent so far
     TokenBucket keys;
     double opened_s = 0, heard_s = 0, pinged_s = 0; // steady clock
+    double ending_s = 0; // when the sweep first found it ending
     uint32_t ping_nonce = 0;
 };
 

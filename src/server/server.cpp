@@ -3,16 +3,15 @@
 #include "server/server.h"
 
 #include <sys/random.h>
-#include <sys/stat.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
+#include "files/safe_file.h"
 #include "server/http_session.h"
 #include "server/state_folder.h"
 
@@ -77,12 +76,22 @@ struct Server::Impl {
 
     void setup_web() {
         if (!options.web_dir) return;
-        char resolved[PATH_MAX];
-        struct stat st {};
-        if (!realpath(options.web_dir->c_str(), resolved) || stat(resolved, &st) != 0 ||
-            !S_ISDIR(st.st_mode))
-            throw std::runtime_error("cannot serve " + *options.web_dir + ": not a folder");
-        shared.web_root = resolved;
+        WebFolder web;
+        if (const std::string err = open_web_folder(*options.web_dir, web); !err.empty())
+            throw std::runtime_error(err);
+        options.log(web.listed ? "serving the web build's " + std::to_string(web.listed->size()) +
+                                     " files from " + web.root
+                               : "serving " + web.root + " (no web build's list there: every "
+                                 "file but those whose names begin with a dot)");
+        shared.web = std::move(web);
+    }
+
+    void setup_origins() {
+        for (const std::string& text : options.allowed_origins) {
+            const auto o = parse_origin(text);
+            if (!o) throw std::runtime_error("not an origin (scheme://host[:port]): " + text);
+            shared.allowed_origins.push_back(*o);
+        }
     }
 
     uint16_t listen() {
@@ -214,6 +223,7 @@ uint16_t Server::start() {
     if (const std::string err = s.store.open(); !err.empty()) throw std::runtime_error(err);
     s.setup_tls();
     s.setup_web();
+    s.setup_origins();
     s.hub.load();
     const uint16_t port = s.listen();
     s.do_accept();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace server {
 
@@ -28,6 +29,13 @@ struct ServerOptions {
     double keep_finished_minutes = 60;
     double keep_idle_hours = 168;
     std::size_t max_queue_bytes = 1u << 20; // a connection's unsent messages
+    // A write to a connection (a message, a piece of a file) that waits longer than this for
+    // the peer to read ends the connection at once.
+    double write_timeout_s = 30;
+    unsigned max_web_responses = 256; // files of web_dir sent at once; past it, 503 and retry
+    // Pages of other origins ("https://host[:port]") that may open a room's WebSocket; the
+    // server's own always may.
+    std::vector<std::string> allowed_origins;
 
     // One line per event of note; stderr when unset.
     std::function<void(const std::string&)> log;

@@ -1,7 +1,9 @@
 // A room's WebSocket on the server, for plain TCP and for TLS alike: a client's frames to the
-// hub, and its queue of messages (and of the room's log, as it becomes durable) back.
+// hub, and its queue of messages (and of the room's log, as it becomes durable) back, each
+// write within the write timeout or the connection is cut.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -19,12 +21,14 @@ template <class Stream>
 class WsSession : public Peer, public std::enable_shared_from_this<WsSession<Stream>> {
     using Queue = net::WriteQueue<websocket::stream<Stream>, WsSession>;
     friend Queue;
+    friend class WriteDeadline;
 
   public:
     WsSession(Shared& shared, Stream&& stream, std::shared_ptr<Slot> slot, std::string refusal)
         : shared_(shared), ws_(std::move(stream)),
-          queue_(ws_, *this, shared.options->max_queue_bytes), slot_(std::move(slot)),
-          refusal_(std::move(refusal)) {
+          queue_(ws_, *this, shared.options->max_queue_bytes),
+          deadline_(ws_.get_executor(), write_timeout(*shared.options)),
+          slot_(std::move(slot)), refusal_(std::move(refusal)) {
         address = slot_->address();
     }
 
@@ -42,7 +46,7 @@ class WsSession : public Peer, public std::enable_shared_from_this<WsSession<Str
     void send(const net::Message& m) override {
         if (stage == Stage::ending) return;
         enqueue(net::encode(m));
-        queue_.pump();
+        pump();
     }
 
     void end(net::CloseCode code, const std::string& reason, bool quietly) override {
@@ -52,15 +56,21 @@ class WsSession : public Peer, public std::enable_shared_from_this<WsSession<Str
         else
             queue_.push_last(net::encode(net::Close{code, reason}));
         stage = Stage::ending;
-        queue_.pump();
+        pump();
     }
 
-    void pump() override { queue_.pump(); }
+    void pump() override {
+        queue_.pump();
+        watch();
+    }
+
+    void drop() override { abort(true); }
 
   private:
     void on_accept(beast::error_code ec) {
         if (ec) return; // never reached the hub: nothing to undo
         queue_.start(); // the hub may answer at once
+        watch();
         shared_.hub->opened(this->shared_from_this(), refusal_);
         do_read();
     }
@@ -105,15 +115,31 @@ class WsSession : public Peer, public std::enable_shared_from_this<WsSession<Str
     void write_failed(beast::error_code) { abort(); }
     void close_done(beast::error_code) { abort(); }
 
-    // Drops the connection. The hub hears of it from the read that fails, never from here:
-    // this may run inside the hub's own walk over a room's connections.
-    void abort() {
+    void watch() {
+        if (!aborted_) deadline_.watch(*this);
+    }
+    auto busy_since() const { return queue_.busy_since(); }
+    void write_expired() {
+        if (aborted_) return;
+        // A peer that reads nothing holds a write for ever, and with it its slot.
+        shared_.log("limit: write timeout: " + address + " (connection " + std::to_string(id) +
+                    ") read nothing for " +
+                    std::to_string(static_cast<long>(shared_.options->write_timeout_s)) + " s");
+        abort(true);
+    }
+
+    // Drops the connection (`hard`: with a reset, what is unsent thrown away). The hub hears
+    // of it from the read that fails, never from here: this may run inside the hub's own walk
+    // over a room's connections.
+    void abort(bool hard = false) {
         stage = Stage::ending;
         if (aborted_) return;
         aborted_ = true;
         queue_.stop();
+        auto& socket = beast::get_lowest_layer(ws_).socket();
+        if (hard) return close_hard(socket);
         beast::error_code ignored;
-        beast::get_lowest_layer(ws_).socket().close(ignored);
+        socket.close(ignored);
     }
 
     void finish() {
@@ -127,6 +153,7 @@ class WsSession : public Peer, public std::enable_shared_from_this<WsSession<Str
     Shared& shared_;
     websocket::stream<Stream> ws_;
     Queue queue_;
+    WriteDeadline deadline_;
     beast::flat_buffer buffer_;
     std::shared_ptr<Slot> slot_;
     std::string refusal_;

@@ -7,8 +7,9 @@
 //   key=SEAT,KEY  keys=SEAT,KEY,COUNT  hash=THROW,HASH  gameover=THROW,HASH  ping=N
 //   raw=HEX  junk=N (a frame of N bytes of 'x')  wait=TYPE[,COUNT]  waitfile=PATH
 //   sleep=MS  waitend  close
-// Every wait is bounded (10 s); a wait that runs out prints "timeout: STEP" (or "ended
-// before: STEP" when the connection ended first) and exits 3.
+// Every wait is bounded (10 s; a waitfile as long as a shell test's waits, TEST_WAIT_SECONDS,
+// else 60 s); a wait that runs out prints "timeout: STEP" (or "ended before: STEP" when the
+// connection ended first) and exits 3.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -28,6 +29,13 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// How long the test that runs the probe may take for a step of its own.
+std::chrono::milliseconds test_wait() {
+    const char* s = std::getenv("TEST_WAIT_SECONDS");
+    const int seconds = s && *s ? std::atoi(s) : 60;
+    return std::chrono::seconds(seconds > 0 ? seconds : 60);
+}
 
 std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> out;
@@ -231,7 +239,7 @@ int main(int argc, char** argv) {
             const int count = args.size() > 1 ? static_cast<int>(num(1)) : 1;
             ok = p.wait_for([&] { return p.seen[type] >= count; });
         } else if (what == "waitfile") {
-            ok = p.wait_for([&] { return std::filesystem::exists(arg); }, 20s, false);
+            ok = p.wait_for([&] { return std::filesystem::exists(arg); }, test_wait(), false);
         } else if (what == "sleep") {
             p.wait_for([] { return false; }, std::chrono::milliseconds(std::stoi(arg)), false);
         } else if (what == "waitend") {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The room server behind haproxy as its manual page shows it: the WebSocket upgrade passes
-# through, and a room made through the proxy is joined directly and typed in from both sides.
-# Skipped (77) without haproxy or python3 (which picks the proxy's free port).
+# through, a page served through the proxy may open it (the proxy passes the Host on) and
+# another site's may not, and a room made through the proxy is joined directly and typed in
+# from both sides. Skipped (77) without haproxy or python3 (which picks the proxy's free
+# port and asks for the upgrades).
 set -u
 build=$2
 server=$build/brakvik-server
@@ -36,6 +38,16 @@ track $!
 # The proxy passes a request on to the server, whose answer to / is 404.
 proxied() { [ "$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$proxy_port/" 2>/dev/null)" = 404 ]; }
 wait_until proxied || die "haproxy passed nothing on: $(cat "$work/haproxy.log")"
+
+# Origin | status of the upgrade through the proxy
+while IFS='|' read -r origin status; do
+  got=$(timeout "$wait_seconds" python3 "$(dirname "$0")/lib/raw_peers.py" upgrade "$proxy_port" \
+    "$origin")
+  [ "$got" = "$status" ] || fail "upgrade through the proxy from $origin -> $got (want $status)"
+done <<EOF2
+http://127.0.0.1:$proxy_port|101
+http://evil.example|403
+EOF2
 
 timeout "$wait_seconds" "$probe" "$proxy_port" hello=create create=Ann wait=Welcome wait=LobbyState,2 \
   limits=2000000,-1000000 start waitfile="$work/go" key=0,a wait=LogKey,2 >"$work/host" 2>&1 &
