@@ -58,6 +58,7 @@ class FuzzPeer : public server::Peer {
         while (stage != Stage::ending && hub_.next_log(*this, m))
             inbox.push_back(m);
     }
+    void drop() override { stage = Stage::ending; }
 
     std::vector<net::Message> inbox; // not yet looked at
     std::string code;                // of the room its Welcome named
