@@ -58,7 +58,7 @@ class Hub {
         std::vector<Welcome> welcomes; // held until the lobby they show is durable
         // Each host's change as it was written, shown once durable.
         std::deque<std::pair<uint64_t, net::Lobby>> changes;
-        bool ending = false;           // its log is full: ended once what it has is durable
+        bool ending = false; // its log is full: ended once what it has is durable
         std::vector<ConnectionId> peers;
     };
 
@@ -76,8 +76,8 @@ class Hub {
     // Sends the Welcome once what was written for the room is durable.
     void welcome_when_durable(Peer& p, RoomState& r, std::vector<net::SeatClaim> yours);
     // Makes the room's file durable as written so far, then tells what it holds: the log's
-    // new entries, the lobby, the Welcomes waiting. A file that cannot be made durable ends
-    // the room.
+    // new entries, the lobby, the Welcomes waiting (and with `then_end`, closes every
+    // connection of the full room). A file that cannot be made durable ends the room.
     void sync_log(RoomState& r, bool then_end = false);
     void durable(RoomState& r, std::size_t entries, uint64_t lobby);
     // Appends records for a change not yet told to anyone; false (logged) when not written,

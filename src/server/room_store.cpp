@@ -540,7 +540,7 @@ void RoomStore::sync_files(const std::vector<File*>& files) {
     auto sync_every = [&](std::size_t first, std::size_t step) {
         for (std::size_t i = first; i < files.size(); i += step) {
             files[i]->dirty = false; // a write after this is synced by the next pass
-            if (::fdatasync(files[i]->fd) != 0) {
+            if (sync_file_.load()(files[i]->fd) != 0) {
                 // Once failed, a file's pages may be gone however later syncs answer.
                 files[i]->failed = true;
                 log_("cannot sync " + files[i]->path + ": " + std::strerror(errno));

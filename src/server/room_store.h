@@ -19,7 +19,10 @@
 // file as it was is kept aside before the cut.
 #pragma once
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -125,6 +128,10 @@ class RoomStore {
     // Waits until every sync asked for is done.
     void flush();
 
+    // The call that makes a file durable, fdatasync(2) unless a test stands in a failing one.
+    using SyncFile = int (*)(int fd);
+    void sync_with(SyncFile f) { sync_file_ = f; }
+
     const std::string& folder() const { return folder_; }
     const StoreLimits& limits() const { return limits_; }
     std::size_t open_files() const { return open_.size(); }
@@ -163,6 +170,7 @@ class RoomStore {
     std::map<std::string, Entry> files_; // by code; the server's thread only
     std::list<std::string> open_;        // codes of open files, the latest written first
 
+    std::atomic<SyncFile> sync_file_{::fdatasync};
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
     std::vector<Pending> pending_;

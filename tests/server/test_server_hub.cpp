@@ -4,10 +4,12 @@
 // place and the Close each earns; seats taken back by their tokens, from a connection that
 // drops and from the next hub over the same files; the copy out of step rebuilt; the limits;
 // the finished room removed and the hub stopping; a change shown only once durable, a change
-// that cannot be written refused and undone, a full log ending the room for everyone.
+// that cannot be written refused and undone, a full log ending the room for everyone, a file
+// that cannot be made durable ending its room and kept as it is.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <string>
 #include <vector>
@@ -613,6 +615,46 @@ TEST_F(Hub, AFullLogEndsTheRoomForEveryoneAndKeepsEveryKeySent) {
     const server::ParsedRoom kept = room_file(r.code);
     EXPECT_EQ(kept.room.log().size(), fit);
     EXPECT_TRUE(kept.room.finished());
+}
+
+// A failed sync leaves nothing sure of the file: the key it held is told to nobody, the room's
+// connections end and the room is no longer served; its file stays as it is for the next
+// start, which serves it again.
+TEST_F(Hub, AFileThatCannotBeMadeDurableEndsItsRoomAndStaysAsItIs) {
+    StartedRoom r;
+    ASSERT_NO_FATAL_FAILURE(start_room(r));
+    settle();
+    store->sync_with([](int) {
+        errno = EIO;
+        return -1;
+    });
+    r.ann->send(net::KeyPress{0, "a"});
+    for (HubClient* c : {r.ann, r.bob, r.watcher}) {
+        const auto close = closed(*c);
+        ASSERT_TRUE(close);
+        EXPECT_EQ(close->code, net::CloseCode::other);
+        EXPECT_EQ(close->reason, "the server cannot keep this room now");
+        EXPECT_TRUE(std::none_of(c->inbox.begin(), c->inbox.end(), [](const net::Message& m) {
+            return std::holds_alternative<net::LogKey>(m);
+        }));
+    }
+    EXPECT_TRUE(logged("could not be made durable"));
+    HubClient& late = connect("10.0.0.4");
+    late.send(net::Hello{net::Wants::watch, "test"});
+    late.send(net::JoinRoom{r.code, {}, {}});
+    const auto gone = closed(late);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->code, net::CloseCode::no_room);
+
+    stop_hub();
+    clients.clear();
+    start_hub();
+    HubClient& back = connect("10.0.0.1");
+    back.send(net::Hello{net::Wants::join, "test"});
+    back.send(net::JoinRoom{r.code, {}, {r.ann_seat}});
+    const auto again = next<net::Welcome>(back);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->log_entries, 1u) << "the file as it was, the key in it";
 }
 
 } // namespace
