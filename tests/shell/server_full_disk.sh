@@ -47,6 +47,7 @@ times() {
   local i
   for ((i = 0; i < $1; i++)); do echo "$2"; done
 }
+on_failure() { echo "--- the server's log:"; tail -n 20 "$work/server.log"; df -k "$disk"; }
 refused='^Close code=other reason=the server cannot keep this room.s changes now$'
 limits=limits=2000000,-1000000
 
