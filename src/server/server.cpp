@@ -1,5 +1,6 @@
-// The server's set-up and its one thread: the state folder, the listening socket, TLS, the
-// accept loop with its connection limits, the sweep timer and an orderly stop.
+// The server's set-up and its one thread: the state folder, the open-files limit its caps
+// need, the listening socket, TLS, the accept loop with its connection limits, the sweep
+// timer and an orderly stop.
 #include "server/server.h"
 
 #include <sys/random.h>
