@@ -163,6 +163,7 @@ void Hub::on_create(Peer& p, const net::CreateRoom& m) {
     RoomState& r = rooms_[key];
     r.room = std::move(room);
     r.serial = next_serial_++;
+    r.lobby_written = 1;
     p.room = key;
     p.room_serial = r.serial;
     r.peers.push_back(p.id);
@@ -185,6 +186,8 @@ void Hub::on_join(Peer& p, const net::JoinRoom& m) {
     const bool watcher = m.names.empty() && m.rejoin.empty();
     if (p.wants == net::Wants::watch && !watcher)
         return p.end(net::CloseCode::other, "a spectator takes no seats");
+    if (r.ending) return p.end(net::CloseCode::room_full, "the room's log is full");
+    const Room::Saved before = r.room.save();
     JoinResult j = r.room.join(m.names, m.rejoin, p.id, random_, now_wall());
     if (j.refusal) {
         log_((j.refusal->code == net::CloseCode::bad_token ? "refused token for room "
@@ -192,10 +195,14 @@ void Hub::on_join(Peer& p, const net::JoinRoom& m) {
              key + " from " + who(p) + ": " + j.refusal->reason);
         return p.end(j.refusal->code, j.refusal->reason);
     }
+    // New seats are the room's only once their record is written; else the join never was.
+    if (Appended a; !m.names.empty() && !write(r, lobby_record(r.room), a)) {
+        r.room.put_back(before);
+        return refuse_unwritten(p, r, a);
+    }
     p.room = key;
     p.room_serial = r.serial;
     r.peers.push_back(p.id);
-    if (!m.names.empty()) write(r, lobby_record(r.room));
     log_(std::string(watcher ? "spectator " : m.rejoin.empty() ? "join " : "rejoin ") + who(p) +
          " in room " + key + ", seats " + seats_text(j.yours));
     welcome_when_durable(p, r, std::move(j.yours));
@@ -204,82 +211,135 @@ void Hub::on_join(Peer& p, const net::JoinRoom& m) {
 
 void Hub::welcome_when_durable(Peer& p, RoomState& r, std::vector<net::SeatClaim> yours) {
     p.stage = Peer::Stage::waiting;
-    const ConnectionId id = p.id;
-    const std::string code = p.room;
-    const uint64_t serial = r.serial;
-    const std::size_t entries = r.room.log().size();
-    store_.sync(r.room.code(), [this, id, code, serial, entries, yours = std::move(yours)] {
-        post_([this, id, code, serial, entries, yours] {
-            const auto pit = peers_.find(id);
-            const auto rit = rooms_.find(code);
-            if (pit == peers_.end() || rit == rooms_.end() || rit->second.serial != serial)
-                return;
-            Peer& p = *pit->second;
-            RoomState& r = rit->second;
-            if (p.stage != Peer::Stage::waiting) return;
-            r.durable = std::max(r.durable, entries);
-            p.stage = Peer::Stage::in_room;
-            p.log_sent = 0;
-            net::Welcome w;
-            w.code = r.room.code();
-            w.seed = r.room.seed();
-            w.log_entries = static_cast<uint32_t>(r.durable);
-            w.yours = yours;
-            w.lobby = r.room.lobby();
-            p.send(w);
-            p.pump();
-            broadcast_lobby(r);
-        });
-    });
+    r.welcomes.push_back({p.id, std::move(yours)});
+    sync_log(r);
 }
 
-void Hub::write(RoomState& r, const std::vector<uint8_t>& record) {
-    if (const std::string err = store_.append(r.room.code(), record); !err.empty())
-        log_("room " + std::string(r.room.code().text()) + ": " + err);
+bool Hub::write(RoomState& r, const std::vector<uint8_t>& records, Appended& result) {
+    result = store_.append(r.room.code(), records);
+    if (!result) {
+        log_("room " + std::string(r.room.code().text()) + ": " + result.error);
+        return false;
+    }
+    if (is_lobby_record(records)) ++r.lobby_written;
+    return true;
 }
 
-void Hub::sync_log(RoomState& r) {
+void Hub::refuse_unwritten(Peer& p, RoomState& r, const Appended& a) {
+    if (a.status == Appended::Status::full && r.room.started()) return end_full(r);
+    if (a.status == Appended::Status::full)
+        return p.end(net::CloseCode::limited, "the room takes no more changes");
+    p.end(net::CloseCode::other, "the server cannot keep this room's changes now");
+}
+
+void Hub::sync_log(RoomState& r, bool then_end) {
     const std::string code(r.room.code().text());
     const uint64_t serial = r.serial;
     const std::size_t entries = r.room.log().size();
-    store_.sync(r.room.code(), [this, code, serial, entries] {
-        post_([this, code, serial, entries] {
+    const uint64_t lobby = r.lobby_written;
+    store_.sync(r.room.code(), [this, code, serial, entries, lobby, then_end](bool ok) {
+        post_([this, code, serial, entries, lobby, then_end, ok] {
             const auto it = rooms_.find(code);
             if (it == rooms_.end() || it->second.serial != serial) return;
+            if (!ok) return retire_room(code, "its file could not be made durable");
             RoomState& r = it->second;
-            if (entries <= r.durable) return;
-            r.durable = entries;
-            for (ConnectionId id : r.peers)
-                if (const auto p = peers_.find(id); p != peers_.end()) p->second->pump();
+            durable(r, entries, lobby);
+            if (!then_end) return;
+            // Everything it had is on its way to them; the Close comes after it.
+            for (ConnectionId id : std::vector<ConnectionId>(r.peers))
+                if (const auto p = peers_.find(id); p != peers_.end())
+                    p->second->end(net::CloseCode::room_full,
+                                   "the room's log is full: the game cannot go on");
         });
     });
 }
 
-void Hub::broadcast_lobby(RoomState& r) {
-    const net::LobbyState l{r.room.lobby()};
+void Hub::durable(RoomState& r, std::size_t entries, uint64_t lobby) {
+    r.durable = std::max(r.durable, entries);
+    r.lobby_durable = std::max(r.lobby_durable, lobby);
+    for (ConnectionId id : r.peers)
+        if (const auto p = peers_.find(id); p != peers_.end()) p->second->pump();
+    while (!r.changes.empty() && r.changes.front().first <= r.lobby_durable) {
+        broadcast(r, net::LobbyState{std::move(r.changes.front().second)});
+        r.changes.pop_front();
+    }
+    // Until a later change is durable too, the lobby in memory is not yet the one to show.
+    if (r.lobby_durable < r.lobby_written) return;
+    bool news = false;
+    std::vector<Welcome> welcomes;
+    welcomes.swap(r.welcomes);
+    for (Welcome& w : welcomes) {
+        const auto pit = peers_.find(w.id);
+        if (pit == peers_.end() || pit->second->stage != Peer::Stage::waiting) continue;
+        Peer& p = *pit->second;
+        p.stage = Peer::Stage::in_room;
+        p.log_sent = 0;
+        net::Welcome m;
+        m.code = r.room.code();
+        m.seed = r.room.seed();
+        m.log_entries = static_cast<uint32_t>(r.durable);
+        m.yours = std::move(w.yours);
+        m.lobby = r.room.lobby();
+        p.send(m);
+        p.pump();
+        news = true;
+    }
+    if (news) broadcast_lobby(r);
+}
+
+void Hub::end_full(RoomState& r) {
+    if (r.ending) return;
+    r.ending = true;
+    log_("room " + std::string(r.room.code().text()) + ": its log is full; the room is ended");
+    const int64_t now = now_wall();
+    // The file keeps room for its end past a full log.
+    if (Appended a; !r.room.finished() && write(r, finished_record(now), a)) r.room.finish(now);
+    sync_log(r, true);
+}
+
+void Hub::retire_room(const std::string& code, const std::string& why) {
+    const auto it = rooms_.find(code);
+    if (it == rooms_.end()) return;
+    log_("room " + code + ": " + why + "; its file is kept as it is and the room no longer served");
+    for (ConnectionId id : it->second.peers)
+        if (const auto p = peers_.find(id); p != peers_.end())
+            p->second->end(net::CloseCode::other, "the server cannot keep this room now");
+    for (const Welcome& w : it->second.welcomes)
+        if (const auto p = peers_.find(w.id); p != peers_.end())
+            p->second->end(net::CloseCode::other, "the server cannot keep this room now");
+    store_.forget(it->second.room.code());
+    rooms_.erase(it);
+}
+
+void Hub::broadcast_lobby(RoomState& r) { broadcast(r, net::LobbyState{r.room.lobby()}); }
+
+void Hub::broadcast(RoomState& r, const net::Message& m) {
     for (ConnectionId id : r.peers)
         if (const auto p = peers_.find(id);
             p != peers_.end() && p->second->stage == Peer::Stage::in_room)
-            p->second->send(l);
+            p->second->send(m);
 }
 
 void Hub::on_host(Peer& p, RoomState& r, const net::HostCommand& m) {
-    const std::size_t before = r.room.log().size();
+    const Room::Saved before = r.room.save();
     if (const auto why = r.room.host_command(m, p.id, now_wall())) {
         log_("host command refused in room " + p.room + " from " + who(p) + ": " + *why);
+        if (r.room.started() && r.room.log().size() >= max_log_entries) end_full(r);
         return;
     }
-    write(r, lobby_record(r.room));
-    if (r.room.log().size() > before) {
-        const std::vector<uint8_t> record = entry_record(r.room.log().back());
-        if (const std::string err = store_.append(r.room.code(), record); !err.empty()) {
-            log_("room " + p.room + ": " + err);
-            r.room.drop_last_entry();
-        }
-        sync_log(r);
+    // The lobby and the log's entry in one write: both are kept, or neither.
+    std::vector<uint8_t> records = lobby_record(r.room);
+    if (r.room.log().size() > before.log_size) {
+        const std::vector<uint8_t> e = entry_record(r.room.log().back());
+        records.insert(records.end(), e.begin(), e.end());
     }
+    if (Appended a; !write(r, records, a)) {
+        r.room.put_back(before);
+        return refuse_unwritten(p, r, a);
+    }
+    r.changes.emplace_back(r.lobby_written, r.room.lobby());
     if (m.what == net::HostAction::start) log_("room " + p.room + " started");
-    broadcast_lobby(r);
+    sync_log(r);
 }
 
 void Hub::on_key(Peer& p, RoomState& r, const net::KeyPress& m) {
@@ -288,12 +348,16 @@ void Hub::on_key(Peer& p, RoomState& r, const net::KeyPress& m) {
         return p.end(net::CloseCode::limited, "too many keys");
     }
     const Room::Appended a = r.room.append_key(m.seat, m.key, p.id, now_wall());
-    if (!a.sequence) return; // the client judges who may type; a refused key is dropped
-    if (const std::string err = store_.append(r.room.code(), entry_record(r.room.log().back()));
-        !err.empty()) {
-        log_("room " + p.room + ": " + err + "; key dropped");
-        r.room.drop_last_entry();
+    if (!a.sequence) {
+        // The client judges who may type; a refused key is dropped. A full log ends the game.
+        if (r.room.started() && r.room.log().size() >= max_log_entries) end_full(r);
         return;
+    }
+    if (Appended w; !write(r, entry_record(r.room.log().back()), w)) {
+        r.room.drop_last_entry();
+        log_("room " + p.room + ": key from " + who(p) + " dropped");
+        if (w.status == Appended::Status::full) return end_full(r);
+        return p.end(net::CloseCode::other, "the server cannot keep keys now");
     }
     sync_log(r);
 }
@@ -313,8 +377,9 @@ void Hub::on_hash(Peer& p, RoomState& r, const net::StateHash& m) {
 
 void Hub::on_game_over(Peer& p, RoomState& r) {
     if (!r.room.holds_seat(p.id) || r.room.finished()) return;
-    r.room.finish(now_wall());
-    write(r, finished_record(*r.room.finished_s()));
+    const int64_t now = now_wall();
+    if (Appended a; !write(r, finished_record(now), a)) return; // it may be said again
+    r.room.finish(now);
     sync_log(r);
     log_("room " + p.room + " finished");
 }

@@ -3,6 +3,7 @@
 // thread; the store's sync thread comes back through `post`.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,10 +45,20 @@ class Hub {
     std::size_t rooms() const { return rooms_.size(); }
 
   private:
+    struct Welcome {
+        ConnectionId id = no_connection;
+        std::vector<net::SeatClaim> yours;
+    };
     struct RoomState {
         Room room;
         uint64_t serial = 0;
         std::size_t durable = 0; // log entries made durable: only these are sent
+        // Lobby records written and made durable: the lobby is shown only as durable.
+        uint64_t lobby_written = 0, lobby_durable = 0;
+        std::vector<Welcome> welcomes; // held until the lobby they show is durable
+        // Each host's change as it was written, shown once durable.
+        std::deque<std::pair<uint64_t, net::Lobby>> changes;
+        bool ending = false; // its log is full: ended once what it has is durable
         std::vector<ConnectionId> peers;
     };
 
@@ -64,10 +75,22 @@ class Hub {
     RoomState* room_of(const Peer& p);
     // Sends the Welcome once what was written for the room is durable.
     void welcome_when_durable(Peer& p, RoomState& r, std::vector<net::SeatClaim> yours);
-    // Makes the room's log durable up to its present length, then sends it on.
-    void sync_log(RoomState& r);
-    void write(RoomState& r, const std::vector<uint8_t>& record);
+    // Makes the room's file durable as written so far, then tells what it holds: the log's
+    // new entries, the lobby, the Welcomes waiting (and with `then_end`, closes every
+    // connection of the full room). A file that cannot be made durable ends the room.
+    void sync_log(RoomState& r, bool then_end = false);
+    void durable(RoomState& r, std::size_t entries, uint64_t lobby);
+    // Appends records for a change not yet told to anyone; false (logged) when not written,
+    // and then the room's file is as it was.
+    bool write(RoomState& r, const std::vector<uint8_t>& records, Appended& result);
+    // Ends `p` for a change of its that could not be written.
+    void refuse_unwritten(Peer& p, RoomState& r, const Appended& a);
+    // The room's log can take no more: it is finished, and everyone told once it is durable.
+    void end_full(RoomState& r);
+    // The room's file can no longer be trusted: its connections end, the file stays as it is.
+    void retire_room(const std::string& code, const std::string& why);
     void broadcast_lobby(RoomState& r);
+    void broadcast(RoomState& r, const net::Message& m); // to its connections in the room
     void remove_room(const std::string& code, const std::string& why);
     std::string who(const Peer& p) const;
     static double now_steady();

@@ -46,6 +46,11 @@ std::unique_ptr<OwnServer> start_own_server(int port, const std::string& state_d
     ServerOptions o;
     o.port = static_cast<uint16_t>(port);
     o.state_dir = state_dir;
+    // A table of friends, not a public server: caps whose descriptors fit the usual
+    // open-files limit of 1,024 beside the game's own, so that hosting never needs it raised.
+    o.max_connections = 256;
+    o.max_connections_per_address = 64;
+    o.max_rooms = 64;
     // Without a state folder (a headless run not told of one) the rooms live in a temporary
     // folder for as long as the server does, never in the player's own.
     std::string own_folder;

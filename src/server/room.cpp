@@ -240,6 +240,16 @@ net::Lobby Room::lobby() const {
     return l;
 }
 
+void Room::put_back(Saved s) {
+    seats_ = std::move(s.seats);
+    upper_ = s.upper;
+    lower_ = s.lower;
+    limits_typed_ = s.limits_typed;
+    started_ = s.started;
+    if (log_.size() > s.log_size) log_.resize(s.log_size);
+    last_activity_s_ = s.last_activity_s;
+}
+
 void Room::restore_lobby(std::vector<Seat> seats, int32_t upper, int32_t lower, bool limits_typed,
                          bool started) {
     seats_ = std::move(seats);

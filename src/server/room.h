@@ -119,6 +119,19 @@ class Room {
     void restore_lobby(std::vector<Seat> seats, int32_t upper, int32_t lower, bool limits_typed,
                        bool started);
     void restore_entry(LogEntry e) { log_.push_back(std::move(e)); }
+    // The part of the room a lobby change or a join changes, to put back when its record
+    // could not be written.
+    struct Saved {
+        std::vector<Seat> seats;
+        int32_t upper = 0, lower = 0;
+        bool limits_typed = false, started = false;
+        std::size_t log_size = 0;
+        int64_t last_activity_s = 0;
+    };
+    Saved save() const {
+        return {seats_, upper_, lower_, limits_typed_, started_, log_.size(), last_activity_s_};
+    }
+    void put_back(Saved s);
     // Takes back the last entry when it could not be written.
     void drop_last_entry() {
         if (!log_.empty()) log_.pop_back();

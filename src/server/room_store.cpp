@@ -1,16 +1,20 @@
 // Room files: records with a length and a CRC-32, loading that stops at the first bad one,
-// and the sync thread that makes a batch of room files durable with one pass of fdatasync.
+// the cache of open files, and the sync thread that makes a batch of room files durable with
+// one pass of fdatasync.
 #include "server/room_store.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <stdexcept>
 
 #include "files/bytes.h"
 #include "files/checksums.h"
@@ -25,6 +29,7 @@ namespace {
 enum RecordType : uint8_t { header = 1, lobby = 2, key = 3, computer = 4, finished = 5 };
 constexpr char magic[] = "BKROOM";
 constexpr uint8_t file_version = 1;
+constexpr std::size_t end_reserve = 64;
 
 void put_text(files::ByteWriter& w, const std::string& s) {
     w.u8(static_cast<uint8_t>(s.size()));
@@ -159,6 +164,10 @@ std::vector<uint8_t> finished_record(int64_t at_s) {
     return frame_record(b);
 }
 
+bool is_lobby_record(const std::vector<uint8_t>& records) {
+    return records.size() > 8 && records[8] == lobby;
+}
+
 ParsedRoom parse_room_file(const std::vector<uint8_t>& bytes) {
     ParsedRoom out;
     const std::span<const uint8_t> all(bytes);
@@ -183,28 +192,42 @@ ParsedRoom parse_room_file(const std::vector<uint8_t>& bytes) {
             first = false;
         } else if (!apply(r, body[0], out.room)) {
             break;
+        } else if (body[0] == lobby) {
+            out.lobby_bytes += 8 + length;
         }
         at += 8 + length;
         out.good_bytes = at;
+    }
+    // A crash tears only the last write: what is left is less than a record, a record that
+    // runs to the end, or the zeros of a file grown and never written.
+    const std::span<const uint8_t> rest = all.subspan(out.good_bytes);
+    if (rest.size() >= 8) {
+        const uint32_t length = files::ByteReader(rest.first(4)).u32();
+        out.torn_tail = 8 + static_cast<std::size_t>(length) >= rest.size() ||
+                        std::all_of(rest.begin(), rest.end(), [](uint8_t b) { return b == 0; });
     }
     return out;
 }
 
 struct RoomStore::File {
-    explicit File(int f) : fd(f) {}
+    File(int f, std::string p) : fd(f), path(std::move(p)) {}
     ~File() {
         if (fd >= 0) ::close(fd);
     }
     File(const File&) = delete;
     File& operator=(const File&) = delete;
-    int fd;
-    std::size_t size = 0;
+    const int fd;
+    const std::string path;
     std::atomic<bool> new_name{false}; // its folder entry still needs an fsync
     std::atomic<bool> in_batch{false}; // already in the batch being made durable
-    std::string path;
+    std::atomic<bool> dirty{false};    // written since its last sync began
+    std::atomic<bool> failed{false};   // a sync failed: nothing written to it is sure
 };
 
-RoomStore::RoomStore(std::string folder, Log log) : folder_(std::move(folder)), log_(std::move(log)) {}
+RoomStore::RoomStore(std::string folder, Log log, StoreLimits limits)
+    : folder_(std::move(folder)), log_(std::move(log)), limits_(limits) {
+    limits_.open_files = std::max<std::size_t>(1, limits_.open_files);
+}
 
 RoomStore::~RoomStore() {
     {
@@ -231,91 +254,202 @@ std::string RoomStore::path_of(const net::RoomCode& code) const {
     return folder_ + "/" + std::string(code.text()) + ".room";
 }
 
-void RoomStore::set_aside(const std::string& name, const std::string& why) {
+void RoomStore::set_aside(const std::string& name, const std::string& reason,
+                          const std::string& why, bool copy) {
     const std::string from = folder_ + "/" + name;
-    const std::string to = from + ".bad";
-    if (::rename(from.c_str(), to.c_str()) == 0)
-        log_("room file " + name + " set aside as " + name + ".bad: " + why);
-    else
-        log_("room file " + name + " is unusable (" + why + ") and cannot be set aside: " +
-             std::strerror(errno));
-}
-
-std::shared_ptr<RoomStore::File> RoomStore::open_for_append(const std::string& path,
-                                                            std::size_t size, std::string& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return nullptr;
+    char when[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(when, sizeof when, "%Y%m%dT%H%M%SZ", &utc);
+    const std::string base = name + ".bad-" + reason + "-" + when;
+    // Never over another file set aside: the first free name of BASE, BASE.2, BASE.3, ...
+    std::string to;
+    int err = 0;
+    for (int n = 1; n <= 100; ++n) {
+        // Piece by piece: GCC 12 at -O3 warns falsely of overlapping copies in "." + number.
+        to = base;
+        if (n > 1) {
+            to += '.';
+            to += std::to_string(n);
+        }
+        const std::string path = folder_ + "/" + to;
+        if (copy) {
+            files::ReadResult read =
+                files::read_file(from, max_room_file_read, files::Accept::regular);
+            if (read.status != files::ReadStatus::ok) {
+                err = EIO;
+                break;
+            }
+            const int fd =
+                ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            err = fd < 0 ? errno : files::write_all(fd, read.bytes);
+            if (fd >= 0 && err == 0 && ::fsync(fd) != 0) err = errno;
+            if (fd >= 0) ::close(fd);
+            if (fd >= 0 && err != 0) ::unlink(path.c_str());
+        } else {
+            // Never over what is there; where the file system cannot rename so, a link (which
+            // never replaces either) and then the old name goes.
+            err = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0
+                      ? 0
+                      : errno;
+            if (err == EINVAL || err == ENOSYS) {
+                err = ::link(from.c_str(), path.c_str()) == 0 ? 0 : errno;
+                if (err == 0 && ::unlink(from.c_str()) != 0) err = errno;
+            }
+        }
+        if (err != EEXIST) break;
     }
-    auto f = std::make_shared<File>(fd);
-    f->size = size;
-    f->path = path;
-    return f;
+    if (err == 0) {
+        if (const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        log_("room file " + name + (copy ? " copied aside as " : " set aside as ") + to + ": " +
+             why);
+    } else {
+        log_("room file " + name + " is unusable (" + why + ") and cannot be set aside: " +
+             std::strerror(err));
+    }
 }
 
 std::vector<Room> RoomStore::load_all() {
     std::vector<Room> rooms;
     std::vector<std::string> names;
-    if (DIR* d = opendir(folder_.c_str())) {
-        while (const dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name.size() == net::RoomCode::length + 5 && name.ends_with(".room"))
-                names.push_back(name);
-        }
-        closedir(d);
+    DIR* d = opendir(folder_.c_str());
+    if (!d)
+        throw std::runtime_error("cannot read the folder " + folder_ + ": " + std::strerror(errno));
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() == net::RoomCode::length + 5 && name.ends_with(".room"))
+            names.push_back(name);
     }
+    closedir(d);
+    std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         const std::string path = folder_ + "/" + name;
         const auto code = net::RoomCode::parse_exact(name.substr(0, net::RoomCode::length));
         if (!code) {
-            set_aside(name, "not a room code");
+            set_aside(name, "code", "not a room code");
             continue;
         }
-        files::ReadResult read = files::read_file(path, max_room_file, files::Accept::regular);
-        if (read.status != files::ReadStatus::ok) {
-            set_aside(name, read.status == files::ReadStatus::too_large
-                                ? "larger than " + std::to_string(max_room_file >> 20) + " MB"
-                                : read.error);
+        files::ReadResult read = files::read_file(path, max_room_file_read, files::Accept::regular);
+        switch (read.status) {
+        case files::ReadStatus::ok:
+            break;
+        case files::ReadStatus::missing:
             continue;
+        case files::ReadStatus::not_regular:
+            set_aside(name, "not-a-file", read.error);
+            continue;
+        case files::ReadStatus::too_large:
+            set_aside(name, "too-large",
+                      "larger than " + std::to_string(max_room_file_read >> 20) + " MB");
+            continue;
+        case files::ReadStatus::failed:
+            // Out of descriptors or memory, or a disk error: nothing is known of its bytes.
+            throw std::runtime_error("cannot read the room file " + path + ": " + read.error +
+                                     " (no room was set aside for it)");
         }
         ParsedRoom parsed = parse_room_file(read.bytes);
         if (!parsed.header_ok || !(parsed.room.code() == *code)) {
-            set_aside(name, "no room header");
+            set_aside(name, "header", "no room header");
             continue;
         }
         if (parsed.good_bytes < read.bytes.size()) {
-            // A torn or bad tail: cut, so that the next record follows the last good one.
-            if (::truncate(path.c_str(), static_cast<off_t>(parsed.good_bytes)) != 0) {
-                set_aside(name, std::string("cannot cut its torn tail: ") + std::strerror(errno));
-                continue;
-            }
-            log_("room " + name.substr(0, 6) + ": cut " +
-                 std::to_string(read.bytes.size() - parsed.good_bytes) +
-                 " bytes of a torn record");
+            const std::size_t cut = read.bytes.size() - parsed.good_bytes;
+            // A bad record with more after it was never torn by a crash: the file as it was is
+            // kept for a look before the room goes on from its whole records.
+            if (!parsed.torn_tail)
+                set_aside(name, "record",
+                          "a bad record at byte " + std::to_string(parsed.good_bytes), true);
+            // The cut lets the next record follow the last good one.
+            const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+            const bool done = fd >= 0 &&
+                              ::ftruncate(fd, static_cast<off_t>(parsed.good_bytes)) == 0 &&
+                              ::fdatasync(fd) == 0;
+            const int err = errno;
+            if (fd >= 0) ::close(fd);
+            if (!done)
+                throw std::runtime_error("cannot cut the torn tail of " + path + ": " +
+                                         std::strerror(err));
+            log_("room " + name.substr(0, 6) + ": cut " + std::to_string(cut) + " bytes of " +
+                 (parsed.torn_tail ? "a torn record" : "bad records"));
         }
-        std::string error;
-        auto f = open_for_append(path, parsed.good_bytes, error);
-        if (!f) {
-            set_aside(name, error);
-            continue;
-        }
-        if (parsed.good_bytes < read.bytes.size()) ::fdatasync(f->fd);
-        files_[std::string(code->text())] = f;
+        Entry& e = files_[std::string(code->text())];
+        e.path = path;
+        e.size = parsed.good_bytes;
+        e.lobby_bytes = parsed.lobby_bytes;
         struct stat st {};
-        if (::fstat(f->fd, &st) == 0) parsed.room.touch(static_cast<int64_t>(st.st_mtime));
+        if (::stat(path.c_str(), &st) == 0) parsed.room.touch(static_cast<int64_t>(st.st_mtime));
         rooms.push_back(std::move(parsed.room));
     }
     return rooms;
 }
 
+void RoomStore::touch(const std::string& code, Entry& e) {
+    if (e.listed) open_.erase(e.used);
+    open_.push_front(code);
+    e.used = open_.begin();
+    e.listed = true;
+}
+
+void RoomStore::close_entry(Entry& e) {
+    if (e.listed) open_.erase(e.used);
+    e.listed = false;
+    if (!e.file) return;
+    e.last = e.file;
+    // A file closed with writes not yet synced is synced first: a later descriptor of it
+    // would not hear of an error in writing them back.
+    if (e.file->dirty) {
+        {
+            std::lock_guard lock(mutex_);
+            pending_.push_back({std::move(e.file), nullptr});
+        }
+        wake_.notify_one();
+    }
+    e.file.reset();
+}
+
+void RoomStore::keep_cache_bound(const std::string& keep) {
+    while (open_.size() > limits_.open_files && open_.back() != keep)
+        close_entry(files_.at(open_.back()));
+}
+
+RoomStore::File* RoomStore::open_entry(const std::string& code, Entry& e, std::string& error) {
+    if (!e.file) {
+        int fd = ::open(e.path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE) && !open_.empty()) {
+            close_entry(files_.at(open_.back())); // one descriptor back, and again
+            fd = ::open(e.path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (fd < 0) {
+            error = "cannot open " + e.path + ": " + std::strerror(errno);
+            return nullptr;
+        }
+        e.file = std::make_shared<File>(fd, e.path);
+        touch(code, e);
+        keep_cache_bound(code);
+    } else {
+        touch(code, e);
+    }
+    return e.file.get();
+}
+
 std::string RoomStore::create(const Room& room) {
+    const std::string code(room.code().text());
     const std::string path = path_of(room.code());
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = -1;
+    for (int tries = 0; tries < 2 && fd < 0; ++tries) {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE) && !open_.empty())
+            close_entry(files_.at(open_.back()));
+        else if (fd < 0)
+            break;
+    }
     if (fd < 0) return "cannot make " + path + ": " + std::strerror(errno);
-    auto f = std::make_shared<File>(fd);
-    f->path = path;
+    auto f = std::make_shared<File>(fd, path);
     f->new_name = true;
     std::vector<uint8_t> bytes = header_record(room);
     const std::vector<uint8_t> l = lobby_record(room);
@@ -324,30 +458,56 @@ std::string RoomStore::create(const Room& room) {
         ::unlink(path.c_str());
         return "cannot write " + path + ": " + std::strerror(err);
     }
-    f->size = bytes.size();
-    files_[std::string(room.code().text())] = f;
+    f->dirty = true;
+    Entry& e = files_[code];
+    close_entry(e); // a room of that code before, removed
+    e.path = path;
+    e.size = bytes.size();
+    e.lobby_bytes = l.size();
+    e.damaged = false;
+    e.file = std::move(f);
+    touch(code, e);
+    keep_cache_bound(code);
     return {};
 }
 
-std::string RoomStore::append(const net::RoomCode& code, const std::vector<uint8_t>& record) {
-    const auto it = files_.find(std::string(code.text()));
-    if (it == files_.end()) return "no file for room " + std::string(code.text());
-    File& f = *it->second;
-    if (f.size + record.size() > max_room_file) return "the room's file is full";
-    if (const int err = files::write_all(f.fd, record); err != 0) {
-        // A part written would make every later record unreadable: take it back.
-        if (::ftruncate(f.fd, static_cast<off_t>(f.size)) != 0) {
-            log_("cannot take back a partial write to " + f.path + ": " + std::strerror(errno));
+Appended RoomStore::append(const net::RoomCode& code, const std::vector<uint8_t>& record) {
+    using Status = Appended::Status;
+    const std::string key(code.text());
+    const auto it = files_.find(key);
+    if (it == files_.end()) return {Status::failed, "no file for room " + key};
+    Entry& e = it->second;
+    if (e.damaged) return {Status::failed, "the room's file " + e.path + " is damaged"};
+    const bool lobby_change = is_lobby_record(record);
+    if (lobby_change && e.lobby_bytes + record.size() > limits_.lobby_bytes)
+        return {Status::full, "the room has made as many lobby changes as it may"};
+    // The last bytes are kept for the record that ends the room, so a full room still ends.
+    const bool the_end = record.size() > 8 && record[8] == finished;
+    const std::size_t keep = the_end ? 0 : end_reserve;
+    if (e.size + record.size() + keep > limits_.file_bytes)
+        return {Status::full, "the room's file is full"};
+    std::string error;
+    File* f = open_entry(key, e, error);
+    if (!f) return {Status::failed, error};
+    if (const int err = files::write_all(f->fd, record); err != 0) {
+        // A part written would make every later record unreadable: take it back, or write no
+        // more to this file (a load cuts the part: it was never durable).
+        if (::ftruncate(f->fd, static_cast<off_t>(e.size)) != 0) {
+            e.damaged = true;
+            log_("cannot take back a partial write to " + f->path + ": " + std::strerror(errno));
         }
-        return "cannot write " + f.path + ": " + std::strerror(err);
+        return {Status::failed, "cannot write " + f->path + ": " + std::strerror(err)};
     }
-    f.size += record.size();
+    f->dirty = true;
+    e.size += record.size();
+    if (lobby_change) e.lobby_bytes += record.size();
     return {};
 }
 
 void RoomStore::sync(const net::RoomCode& code, Done done) {
     const auto it = files_.find(std::string(code.text()));
-    std::shared_ptr<File> f = it == files_.end() ? nullptr : it->second;
+    std::shared_ptr<File> f;
+    if (it != files_.end()) f = it->second.file ? it->second.file : it->second.last.lock();
     {
         std::lock_guard lock(mutex_);
         pending_.push_back({std::move(f), std::move(done)});
@@ -358,8 +518,16 @@ void RoomStore::sync(const net::RoomCode& code, Done done) {
 void RoomStore::remove(const net::RoomCode& code) {
     const auto it = files_.find(std::string(code.text()));
     if (it == files_.end()) return;
-    if (::unlink(it->second->path.c_str()) != 0 && errno != ENOENT)
-        log_("cannot remove " + it->second->path + ": " + std::strerror(errno));
+    if (::unlink(it->second.path.c_str()) != 0 && errno != ENOENT)
+        log_("cannot remove " + it->second.path + ": " + std::strerror(errno));
+    if (it->second.listed) open_.erase(it->second.used);
+    files_.erase(it);
+}
+
+void RoomStore::forget(const net::RoomCode& code) {
+    const auto it = files_.find(std::string(code.text()));
+    if (it == files_.end()) return;
+    close_entry(it->second);
     files_.erase(it);
 }
 
@@ -370,9 +538,14 @@ void RoomStore::flush() {
 
 void RoomStore::sync_files(const std::vector<File*>& files) {
     auto sync_every = [&](std::size_t first, std::size_t step) {
-        for (std::size_t i = first; i < files.size(); i += step)
-            if (::fdatasync(files[i]->fd) != 0)
+        for (std::size_t i = first; i < files.size(); i += step) {
+            files[i]->dirty = false; // a write after this is synced by the next pass
+            if (sync_file_.load()(files[i]->fd) != 0) {
+                // Once failed, a file's pages may be gone however later syncs answer.
+                files[i]->failed = true;
                 log_("cannot sync " + files[i]->path + ": " + std::strerror(errno));
+            }
+        }
     };
     // Many rooms typing at once make a batch of many files: their flushes overlap (the file
     // system commits them together) rather than wait for each other in turn.
@@ -415,7 +588,7 @@ void RoomStore::sync_loop() {
             }
         }
         for (Pending& p : batch)
-            if (p.done) p.done();
+            if (p.done) p.done(!p.file || !p.file->failed);
         batch.clear();
         lock.lock();
         busy_ = false;

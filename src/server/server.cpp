@@ -1,8 +1,11 @@
-// The server's set-up and its one thread: the state folder, the listening socket, TLS, the
-// accept loop with its connection limits, the sweep timer and an orderly stop.
+// The server's set-up and its one thread: the state folder, the open-files limit its caps
+// need, the listening socket, TLS, the accept loop with its connection limits, the sweep
+// timer and an orderly stop.
 #include "server/server.h"
 
 #include <sys/random.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -35,6 +38,42 @@ constexpr auto stop_grace = std::chrono::seconds(3);
 // Connections past the limits still get a Close saying so, up to this many more; beyond
 // that they are dropped at once.
 constexpr unsigned told_over_limit = 64;
+// Descriptors beyond the connections and the room files: the listening socket, the log, the
+// lock, the folder while it is read or synced, a web file being read, a socket being refused.
+constexpr rlim_t spare_descriptors = 64;
+// Failures to accept are logged at most this often; accepting is tried again after the pause.
+constexpr auto accept_log_period = std::chrono::seconds(10);
+constexpr auto accept_pause = std::chrono::milliseconds(200);
+
+// Raises the open-files limit to what the caps need, up to the hard limit; where that is too
+// low, the server does not start: it would fail later, with rooms and players in it.
+void plan_descriptors(const ServerOptions& o, std::size_t room_files,
+                      const std::function<void(const std::string&)>& log) {
+    const rlim_t need = static_cast<rlim_t>(o.max_connections) + told_over_limit +
+                        static_cast<rlim_t>(room_files) + spare_descriptors;
+    rlimit r{};
+    if (getrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur == RLIM_INFINITY || r.rlim_cur >= need)
+        return;
+    const rlim_t had = r.rlim_cur;
+    if (r.rlim_max == RLIM_INFINITY || r.rlim_max >= need) {
+        r.rlim_cur = need;
+        if (setrlimit(RLIMIT_NOFILE, &r) == 0) {
+            log("open files: limit raised from " + std::to_string(had) + " to " +
+                std::to_string(need));
+            return;
+        }
+    }
+    const rlim_t most = r.rlim_max == RLIM_INFINITY ? had : std::max(had, r.rlim_max);
+    const rlim_t others = need - o.max_connections;
+    throw std::runtime_error(
+        "the open-files limit is " + std::to_string(had) + " (at most " + std::to_string(most) +
+        "), and " + std::to_string(o.max_connections) + " connections (--max-connections), " +
+        std::to_string(room_files) + " open room files and " +
+        std::to_string(told_over_limit + spare_descriptors) + " more need " +
+        std::to_string(need) + ": raise the limit (ulimit -n " + std::to_string(need) +
+        ") or lower --max-connections to at most " +
+        std::to_string(most > others ? most - others : 0));
+}
 
 } // namespace
 
@@ -112,8 +151,18 @@ struct Server::Impl {
         acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
             if (!acceptor.is_open()) return;
             if (ec) {
-                // Out of descriptors, say: wait a moment rather than spin.
-                options.log("cannot accept a connection: " + ec.message());
+                // Out of descriptors, say: wait a moment rather than spin, and say so once in
+                // a while rather than at every try.
+                ++accept_failures;
+                const auto now = std::chrono::steady_clock::now();
+                if (now - accept_logged >= accept_log_period) {
+                    options.log("cannot accept a connection: " + ec.message() +
+                                (accept_failures > 1 ? " (" + std::to_string(accept_failures) +
+                                                           " times since the last note)"
+                                                     : std::string()));
+                    accept_logged = now;
+                    accept_failures = 0;
+                }
                 sweep_later_accept();
                 return;
             }
@@ -123,7 +172,7 @@ struct Server::Impl {
     }
 
     void sweep_later_accept() {
-        auto t = std::make_shared<asio::steady_timer>(ioc, std::chrono::milliseconds(200));
+        auto t = std::make_shared<asio::steady_timer>(ioc, accept_pause);
         t->async_wait([this, t](beast::error_code) {
             if (!stopping) do_accept();
         });
@@ -196,6 +245,8 @@ struct Server::Impl {
     files::FolderLock lock;
     bool stopping = false;
     std::chrono::steady_clock::time_point stop_started;
+    std::chrono::steady_clock::time_point accept_logged{};
+    unsigned long accept_failures = 0;
 };
 
 Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
@@ -221,6 +272,7 @@ uint16_t Server::start() {
         throw std::runtime_error("cannot lock the state folder: " + error);
     }
     if (const std::string err = s.store.open(); !err.empty()) throw std::runtime_error(err);
+    plan_descriptors(s.options, s.store.limits().open_files, s.options.log);
     s.setup_tls();
     s.setup_web();
     s.setup_origins();

@@ -3,10 +3,13 @@
 // and sent in one order to every client once written; keys it does not take; messages out of
 // place and the Close each earns; seats taken back by their tokens, from a connection that
 // drops and from the next hub over the same files; the copy out of step rebuilt; the limits;
-// the finished room removed and the hub stopping.
+// the finished room removed and the hub stopping; a change shown only once durable, a change
+// that cannot be written refused and undone, a full log ending the room for everyone, a file
+// that cannot be made durable ending its room and kept as it is.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +17,9 @@
 #include "hub_fixture.h"
 
 namespace {
+
+using server::LogEntry;
+using server::Room;
 
 const net::RoomCode unknown_code = *net::RoomCode::parse_exact("YYYYYY");
 
@@ -471,6 +477,184 @@ TEST_F(Hub, AFinishedRoomIsRemovedAndAStoppingHubSaysSo) {
     ASSERT_TRUE(close);
     EXPECT_EQ(close->code, net::CloseCode::server_going);
     EXPECT_TRUE(run_until([&] { return hub->connections() == 0; }));
+}
+
+// A host's lobby change reaches nobody, the host included, before its record is durable.
+TEST_F(Hub, ALobbyChangeIsShownOnlyOnceDurable) {
+    HubClient& ann = connect("10.0.0.1");
+    ann.send(net::Hello{net::Wants::create, "test"});
+    ann.send(net::CreateRoom{{"Ann"}});
+    const auto made = next<net::Welcome>(ann);
+    ASSERT_TRUE(made);
+    settle();
+    ann.inbox.clear();
+    hold_durable();
+    ann.send(net::HostCommand{net::HostAction::limits, 0, 2'000'000, -1'000'000});
+    ASSERT_TRUE(run_until([&] { return room_file(made->code).room.limits_typed(); }));
+    settle();
+    EXPECT_TRUE(std::none_of(ann.inbox.begin(), ann.inbox.end(), [](const net::Message& m) {
+        return std::holds_alternative<net::LobbyState>(m);
+    }));
+    release_durable();
+    const auto l = next<net::LobbyState>(ann);
+    ASSERT_TRUE(l);
+    EXPECT_TRUE(l->lobby.limits_typed);
+}
+
+// A lobby change, a join or a start whose record cannot be written is refused to its sender
+// with a Close, shown to nobody, and not in the room: the next hub has the room as it was,
+// and every token a client was given still takes its seat.
+TEST_F(Hub, AChangeThatCannotBeWrittenIsRefusedAndChangesNothing) {
+    // The lobby records of the steps, in bytes: Ann alone (made, limits), then with Bob.
+    std::vector<net::SeatClaim> t;
+    Room model = Room::create(unknown_code, 0, {"Ann"}, 1, counter_source(), 0, t);
+    const std::size_t one = server::lobby_record(model).size();
+    model.join({"Bob"}, {}, 2, counter_source(), 0);
+    const std::size_t two = server::lobby_record(model).size();
+    struct Case {
+        const char* refused;
+        std::size_t allowance; // lobby records the room may write
+    };
+    for (const Case& c : {Case{"limits", one}, Case{"join", 2 * one}, Case{"start", 2 * one + two}}) {
+        SCOPED_TRACE(c.refused);
+        stop_hub();
+        clients.clear();
+        std::filesystem::remove_all(folder + "/rooms");
+        store_limits.lobby_bytes = c.allowance;
+        start_hub();
+        const std::string refused = c.refused;
+
+        HubClient& ann = connect("10.0.0.1");
+        ann.send(net::Hello{net::Wants::create, "test"});
+        ann.send(net::CreateRoom{{"Ann"}});
+        const auto made = next<net::Welcome>(ann);
+        ASSERT_TRUE(made);
+        std::vector<net::SeatClaim> tokens = made->yours;
+        ann.send(net::HostCommand{net::HostAction::limits, 0, 2'000'000, -1'000'000});
+        HubClient* bob = nullptr;
+        if (refused != "limits") {
+            std::optional<net::LobbyState> l;
+            do
+                l = next<net::LobbyState>(ann);
+            while (l && !l->lobby.limits_typed);
+            ASSERT_TRUE(l);
+            bob = &connect("10.0.0.2");
+            bob->send(net::Hello{net::Wants::join, "test"});
+            bob->send(net::JoinRoom{made->code, {"Bob"}, {}});
+        }
+        if (refused == "start") {
+            const auto joined = next<net::Welcome>(*bob);
+            ASSERT_TRUE(joined);
+            tokens.push_back(joined->yours.at(0));
+            ann.send(net::HostCommand{net::HostAction::start, 0, 0, 0});
+        }
+        HubClient& sender = refused == "join" ? *bob : ann;
+        const auto close = closed(sender);
+        ASSERT_TRUE(close);
+        EXPECT_EQ(close->code, net::CloseCode::limited);
+        EXPECT_EQ(close->reason, "the room takes no more changes");
+        settle();
+        for (const auto& client : clients)
+            for (const net::Message& m : client->inbox)
+                if (const auto* l = std::get_if<net::LobbyState>(&m)) {
+                    EXPECT_FALSE(refused == "limits" && l->lobby.limits_typed);
+                    EXPECT_FALSE(refused == "join" && l->lobby.seats.size() > 1);
+                    EXPECT_FALSE(l->lobby.started);
+                }
+
+        stop_hub();
+        clients.clear();
+        start_hub();
+        const server::ParsedRoom kept = room_file(made->code);
+        EXPECT_EQ(kept.room.limits_typed(), refused != "limits");
+        EXPECT_EQ(kept.room.seats().size(), refused == "start" ? 2u : 1u);
+        EXPECT_FALSE(kept.room.started());
+        EXPECT_EQ(kept.good_bytes, std::filesystem::file_size(folder + "/rooms/" +
+                                                              std::string(made->code.text()) +
+                                                              ".room"));
+        HubClient& back = connect("10.0.0.1");
+        back.send(net::Hello{net::Wants::join, "test"});
+        back.send(net::JoinRoom{made->code, {}, tokens});
+        const auto again = next<net::Welcome>(back);
+        ASSERT_TRUE(again) << "every token given is taken";
+        EXPECT_EQ(again->yours.size(), tokens.size());
+    }
+}
+
+// Once the room's file can take no more keys, the room ends: every client is told why, every
+// key anyone was sent is kept, and the next hub has the room finished with them.
+TEST_F(Hub, AFullLogEndsTheRoomForEveryoneAndKeepsEveryKeySent) {
+    std::vector<net::SeatClaim> t;
+    Room model = Room::create(unknown_code, 0, {"Ann"}, 1, counter_source(), 0, t);
+    std::size_t written = server::header_record(model).size() + server::lobby_record(model).size();
+    model.join({"Bob"}, {}, 2, counter_source(), 0);
+    written += 3 * server::lobby_record(model).size(); // Bob's join, the limits, the start
+    constexpr std::size_t fit = 5;
+    store_limits.file_bytes =
+        written + fit * server::entry_record({LogEntry::Kind::key, 0, "a"}).size() + 64;
+    start_hub();
+    StartedRoom r;
+    ASSERT_NO_FATAL_FAILURE(start_room(r));
+    for (std::size_t i = 0; i < fit + 3; ++i)
+        r.ann->send(net::KeyPress{0, "a"});
+    for (HubClient* c : {r.ann, r.bob, r.watcher}) {
+        const std::vector<net::LogKey> keys = log_keys(*c, fit, r.code);
+        EXPECT_EQ(keys.size(), fit);
+        const auto close = closed(*c);
+        ASSERT_TRUE(close);
+        EXPECT_EQ(close->code, net::CloseCode::room_full);
+        EXPECT_EQ(close->reason, "the room's log is full: the game cannot go on");
+        EXPECT_TRUE(std::none_of(c->inbox.begin(), c->inbox.end(), [](const net::Message& m) {
+            return std::holds_alternative<net::LogKey>(m);
+        }));
+    }
+    EXPECT_TRUE(logged("its log is full"));
+    stop_hub();
+    clients.clear();
+    start_hub();
+    const server::ParsedRoom kept = room_file(r.code);
+    EXPECT_EQ(kept.room.log().size(), fit);
+    EXPECT_TRUE(kept.room.finished());
+}
+
+// A failed sync leaves nothing sure of the file: the key it held is told to nobody, the room's
+// connections end and the room is no longer served; its file stays as it is for the next
+// start, which serves it again.
+TEST_F(Hub, AFileThatCannotBeMadeDurableEndsItsRoomAndStaysAsItIs) {
+    StartedRoom r;
+    ASSERT_NO_FATAL_FAILURE(start_room(r));
+    settle();
+    store->sync_with([](int) {
+        errno = EIO;
+        return -1;
+    });
+    r.ann->send(net::KeyPress{0, "a"});
+    for (HubClient* c : {r.ann, r.bob, r.watcher}) {
+        const auto close = closed(*c);
+        ASSERT_TRUE(close);
+        EXPECT_EQ(close->code, net::CloseCode::other);
+        EXPECT_EQ(close->reason, "the server cannot keep this room now");
+        EXPECT_TRUE(std::none_of(c->inbox.begin(), c->inbox.end(), [](const net::Message& m) {
+            return std::holds_alternative<net::LogKey>(m);
+        }));
+    }
+    EXPECT_TRUE(logged("could not be made durable"));
+    HubClient& late = connect("10.0.0.4");
+    late.send(net::Hello{net::Wants::watch, "test"});
+    late.send(net::JoinRoom{r.code, {}, {}});
+    const auto gone = closed(late);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->code, net::CloseCode::no_room);
+
+    stop_hub();
+    clients.clear();
+    start_hub();
+    HubClient& back = connect("10.0.0.1");
+    back.send(net::Hello{net::Wants::join, "test"});
+    back.send(net::JoinRoom{r.code, {}, {r.ann_seat}});
+    const auto again = next<net::Welcome>(back);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->log_entries, 1u) << "the file as it was, the key in it";
 }
 
 } // namespace

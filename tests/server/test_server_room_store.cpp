@@ -1,12 +1,15 @@
 // Room files: a room comes back as it was written; a tail torn at any byte is cut off and
-// the records before it kept; garbage, links and FIFOs are set aside, never followed or
-// waited on; syncs report back.
+// the records before it kept, a bad record with more after it cut with the file kept aside;
+// garbage, links and FIFOs are set aside under names that say why, never over another, never
+// followed or waited on; syncs report back; a bounded number of files is open, the rest
+// opened again when written; the file's caps refuse a record whole.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -42,8 +45,9 @@ class ServerRoomStore : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
 
     std::string rooms() const { return dir_ + "/rooms"; }
-    std::unique_ptr<RoomStore> store() {
-        auto s = std::make_unique<RoomStore>(rooms(), [this](const std::string& l) { log_ += l + "\n"; });
+    std::unique_ptr<RoomStore> store(server::StoreLimits limits = {}) {
+        auto s = std::make_unique<RoomStore>(
+            rooms(), [this](const std::string& l) { log_ += l + "\n"; }, limits);
         EXPECT_EQ(s->open(), "");
         return s;
     }
@@ -63,14 +67,14 @@ class ServerRoomStore : public ::testing::Test {
         EXPECT_EQ(s.create(r), "");
         r.host_command({net::HostAction::limits, 0, 5'000'000, -700'000}, 1, 1);
         r.host_command({net::HostAction::start, 0, 0, 0}, 1, 1);
-        EXPECT_EQ(s.append(r.code(), server::lobby_record(r)), "");
+        EXPECT_TRUE(s.append(r.code(), server::lobby_record(r)));
         for (const char* k : {"a", "<Enter>", "<F1>"}) {
             r.append_key(0, k, 1, 2);
-            EXPECT_EQ(s.append(r.code(), server::entry_record(r.log().back())), "");
+            EXPECT_TRUE(s.append(r.code(), server::entry_record(r.log().back())));
         }
         r.host_command({net::HostAction::seat_to_computer, 1, 0, 0}, 1, 3);
-        EXPECT_EQ(s.append(r.code(), server::lobby_record(r)), "");
-        EXPECT_EQ(s.append(r.code(), server::entry_record(r.log().back())), "");
+        EXPECT_TRUE(s.append(r.code(), server::lobby_record(r)));
+        EXPECT_TRUE(s.append(r.code(), server::entry_record(r.log().back())));
         return r;
     }
 
@@ -83,6 +87,15 @@ class ServerRoomStore : public ::testing::Test {
         EXPECT_EQ(a.lower(), b.lower());
         EXPECT_EQ(a.started(), b.started());
         EXPECT_EQ(a.log(), b.log());
+    }
+
+    // The files of the rooms folder whose names begin with `prefix`.
+    std::vector<std::string> aside(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(rooms()))
+            if (e.path().filename().string().starts_with(prefix))
+                out.push_back(e.path().string());
+        return out;
     }
 
     std::string dir_;
@@ -137,7 +150,7 @@ TEST_F(ServerRoomStore, RoundTripAndSync) {
     Room r = played_room(*s);
     r.release(1);
     std::atomic<bool> synced = false;
-    s->sync(r.code(), [&] { synced = true; });
+    s->sync(r.code(), [&](bool durable) { synced = durable; });
     s->flush();
     EXPECT_TRUE(synced);
     s.reset();
@@ -148,7 +161,7 @@ TEST_F(ServerRoomStore, RoundTripAndSync) {
     expect_same(back[0], r);
     EXPECT_FALSE(back[0].finished());
     // Appending goes on after the loaded records; a finished room stays finished.
-    ASSERT_EQ(again->append(r.code(), server::finished_record(99)), "");
+    ASSERT_TRUE(again->append(r.code(), server::finished_record(99)));
     again.reset();
     back = store()->load_all();
     ASSERT_EQ(back.size(), 1u);
@@ -163,7 +176,7 @@ TEST_F(ServerRoomStore, ATornLastRecordIsCutAtEveryByte) {
         auto s = store();
         r = played_room(*s);
         last_start = read(rooms() + "/KMNPRT.room").size();
-        ASSERT_EQ(s->append(r.code(), server::entry_record({LogEntry::Kind::key, 0, "z"})), "");
+        ASSERT_TRUE(s->append(r.code(), server::entry_record({LogEntry::Kind::key, 0, "z"})));
         full = read(rooms() + "/KMNPRT.room").size();
     }
     const std::string path = rooms() + "/KMNPRT.room";
@@ -204,7 +217,7 @@ TEST_F(ServerRoomStore, BadFilesAreSetAsideAndTheRestLoads) {
     {
         const int fd = open((rooms() + "/JKMNPR.room").c_str(), O_WRONLY | O_CREAT, 0600);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(ftruncate(fd, static_cast<off_t>(server::max_room_file + 1)), 0);
+        ASSERT_EQ(ftruncate(fd, static_cast<off_t>(server::max_room_file_read + 1)), 0);
         close(fd);
     }
     write(rooms() + "/notes.txt", {'h', 'i'});
@@ -212,12 +225,17 @@ TEST_F(ServerRoomStore, BadFilesAreSetAsideAndTheRestLoads) {
     std::vector<Room> back = store()->load_all();
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].code().text(), "KMNPRT");
-    for (const char* code : {"ACDEFH", "CDEFHJ", "DEFHJK", "EFHJKM", "FHJKMN", "HJKMNP", "JKMNPR"}) {
+    const std::pair<const char*, const char*> reasons[] = {
+        {"ACDEFH", "header"},     {"CDEFHJ", "header"},     {"DEFHJK", "header"},
+        {"EFHJKM", "header"},     {"FHJKMN", "not-a-file"}, {"HJKMNP", "not-a-file"},
+        {"JKMNPR", "too-large"}};
+    for (const auto& [code, reason] : reasons) {
         SCOPED_TRACE(code);
-        const std::string name = rooms() + "/" + code + ".room";
-        EXPECT_FALSE(fs::exists(fs::symlink_status(name))) << log_;
-        EXPECT_TRUE(fs::exists(fs::symlink_status(name + ".bad")));
-        EXPECT_NE(log_.find(std::string(code) + ".room set aside"), std::string::npos) << log_;
+        const std::string name = std::string(code) + ".room";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(rooms() + "/" + name))) << log_;
+        EXPECT_EQ(aside(name + ".bad-" + reason + "-").size(), 1u) << log_;
+        EXPECT_NE(log_.find(name + " set aside as " + name + ".bad-" + reason), std::string::npos)
+            << log_;
     }
     EXPECT_TRUE(fs::is_regular_file(good)) << "the link's target is untouched";
     EXPECT_TRUE(fs::exists(rooms() + "/notes.txt"));
@@ -228,7 +246,120 @@ TEST_F(ServerRoomStore, RemoveTakesTheFile) {
     Room r = played_room(*s);
     s->remove(r.code());
     EXPECT_FALSE(fs::exists(rooms() + "/KMNPRT.room"));
-    EXPECT_NE(s->append(r.code(), server::finished_record(1)), "");
+    EXPECT_FALSE(s->append(r.code(), server::finished_record(1)));
+}
+
+// A file set aside is never lost: the same bad name twice in one second gets two names.
+TEST_F(ServerRoomStore, FilesSetAsideNeverReplaceEachOther) {
+    store();
+    std::vector<uint8_t> garbage(64, 0x5A);
+    for (int i = 0; i < 3; ++i) {
+        garbage[0] = static_cast<uint8_t>(i);
+        write(rooms() + "/ACDEFH.room", garbage);
+        EXPECT_TRUE(store()->load_all().empty());
+    }
+    std::vector<std::string> kept = aside("ACDEFH.room.bad-header-");
+    ASSERT_EQ(kept.size(), 3u) << log_;
+    std::vector<int> firsts;
+    for (const std::string& k : kept)
+        firsts.push_back(read(k).at(0));
+    std::sort(firsts.begin(), firsts.end());
+    EXPECT_EQ(firsts, (std::vector<int>{0, 1, 2}));
+}
+
+// Only a tail a crash could tear is cut quietly; a bad record with whole ones after it was
+// not torn, so the file as it was is kept aside before the room goes on from its good part.
+TEST_F(ServerRoomStore, ABadRecordInTheMiddleIsCutWithTheFileKeptAside) {
+    Room r;
+    std::size_t good = 0;
+    {
+        auto s = store();
+        r = played_room(*s);
+        good = read(rooms() + "/KMNPRT.room").size();
+        ASSERT_TRUE(s->append(r.code(), server::entry_record({LogEntry::Kind::key, 0, "y"})));
+        ASSERT_TRUE(s->append(r.code(), server::entry_record({LogEntry::Kind::key, 0, "z"})));
+    }
+    const std::string path = rooms() + "/KMNPRT.room";
+    std::vector<uint8_t> bytes = read(path);
+    bytes[good + 9] ^= 0x01; // the body of the first key after `good`
+    write(path, bytes);
+    const std::vector<Room> back = store()->load_all();
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].log(), r.log());
+    EXPECT_EQ(read(path).size(), good);
+    const std::vector<std::string> kept = aside("KMNPRT.room.bad-record-");
+    ASSERT_EQ(kept.size(), 1u) << log_;
+    EXPECT_EQ(read(kept[0]), bytes);
+    EXPECT_NE(log_.find("cut 24 bytes of bad records"), std::string::npos) << log_;
+
+    // Zeros past the last record are a file grown by a crash and never written: cut, no copy.
+    bytes = read(path);
+    bytes.resize(bytes.size() + 4096, 0);
+    write(path, bytes);
+    EXPECT_EQ(store()->load_all().at(0).log(), r.log());
+    EXPECT_EQ(read(path).size(), good);
+    EXPECT_EQ(aside("KMNPRT.room.bad-").size(), 1u);
+}
+
+// More rooms than open files: every room is written where it should be, the files past the
+// bound are closed (and synced) and opened again when written, and a sync after that still
+// reports.
+TEST_F(ServerRoomStore, AtMostTheBoundOfFilesIsOpenAndEveryRoomIsStillWritten) {
+    const std::vector<std::string> codes = {"ACDEFH", "CDEFHJ", "DEFHJK", "EFHJKM", "FHJKMN"};
+    {
+        auto s = store({.open_files = 2});
+        std::vector<Room> made;
+        for (const std::string& c : codes) {
+            std::vector<net::SeatClaim> tokens;
+            made.push_back(Room::create(*net::RoomCode::parse_exact(c), 1, {"Ann", "Bob"}, 1,
+                                        counter_source(), 5, tokens));
+            ASSERT_EQ(s->create(made.back()), "");
+            EXPECT_LE(s->open_files(), 2u);
+        }
+        for (int round = 0; round < 3; ++round)
+            for (Room& r : made) {
+                ASSERT_FALSE(r.host_command(
+                    {net::HostAction::limits, 0, 2'000'000 + round, -1'000'000}, 1, 6));
+                ASSERT_TRUE(s->append(r.code(), server::lobby_record(r)));
+                EXPECT_LE(s->open_files(), 2u);
+            }
+        std::atomic<int> durable = 0;
+        for (Room& r : made)
+            s->sync(r.code(), [&](bool ok) { durable += ok ? 1 : 0; });
+        s->flush();
+        EXPECT_EQ(durable, 5);
+    }
+    const std::vector<Room> back = store()->load_all();
+    ASSERT_EQ(back.size(), 5u);
+    for (const Room& r : back) {
+        EXPECT_EQ(r.upper(), 2'000'002);
+        EXPECT_EQ(r.seats().size(), 2u);
+    }
+}
+
+// The caps refuse a record whole, as full: the lobby's allowance for lobby records only, the
+// file's for the rest, with room kept for the room's end.
+TEST_F(ServerRoomStore, ARecordPastACapIsRefusedAsFullAndLeavesTheFileAsItWas) {
+    std::vector<net::SeatClaim> tokens;
+    Room r = Room::create(*net::RoomCode::parse_exact("ACDEFH"), 1, {"Ann", "Bob"}, 1,
+                          counter_source(), 5, tokens);
+    const std::size_t lobby = server::lobby_record(r).size();
+    const std::size_t made = server::header_record(r).size() + lobby;
+    const std::size_t key = server::entry_record({LogEntry::Kind::key, 0, "a"}).size();
+    auto s = store({.file_bytes = made + lobby + 3 * key + 64, .lobby_bytes = 2 * lobby});
+    ASSERT_EQ(s->create(r), "");
+    const std::string path = rooms() + "/ACDEFH.room";
+    ASSERT_TRUE(s->append(r.code(), server::lobby_record(r)));
+    const server::Appended no_lobby = s->append(r.code(), server::lobby_record(r));
+    EXPECT_EQ(no_lobby.status, server::Appended::Status::full);
+    EXPECT_EQ(read(path).size(), made + lobby);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(s->append(r.code(), server::entry_record({LogEntry::Kind::key, 0, "a"})));
+    const server::Appended no_key =
+        s->append(r.code(), server::entry_record({LogEntry::Kind::key, 0, "a"}));
+    EXPECT_EQ(no_key.status, server::Appended::Status::full);
+    EXPECT_EQ(read(path).size(), made + lobby + 3 * key);
+    EXPECT_TRUE(s->append(r.code(), server::finished_record(9))) << "the end still fits";
 }
 
 } // namespace
