@@ -101,9 +101,9 @@ mv "$a_folder" "$work/ann/room-$code"
 client ann --join="$code@127.0.0.1:$a_port" --name=Ann
 moved() { [[ -s $a_folder/seats && -s $a_folder/seed && ! -e $work/ann/room-$code ]]; }
 wait_until moved || fail "the code-only folder was not moved: $(ls "$work/ann")"
+wait_until test -s "$a_folder/continue.sav" || fail "the room's game is not kept with the moved seats"
 stop_process "$client_pid"
 grep -q "rejoin .* in room $code, seats 0$" "$work/a.log" || fail "A saw no rejoin: $(cat "$work/a.log")"
 cmp -s "$a_folder/seats" "$work/a-seats" || fail "the moved seats are not the ones kept"
-[[ -e $a_folder/continue.sav ]] || fail "the room's game was not kept with the moved seats"
 
 end_test
