@@ -129,8 +129,11 @@ RoomSession::~RoomSession() = default;
 void RoomSession::connect() {
     live_ = false;
     fault_.clear();
-    check_at_.reset();
     connected_at_ = Clock::now();
+    // Woken when the Welcome is due, whether or not anything comes before.
+    check_at_ = connected_at_ + welcome_timeout;
+    timer_.schedule(static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(welcome_timeout).count() + 1));
     log_at_connect_ = log_.size();
     claimed_.clear();
     asked_names_ = false;
@@ -310,11 +313,13 @@ void RoomSession::watch_progress(Clock::time_point now) {
     if (now - since >= limit) {
         const auto s = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count());
         return fault(live_ ? "the room's log stopped coming: no entry for " + s + " s"
-                           : "no answer from the server for " + s + " s");
+                           : "no answer from " + server_ + " for " + s + " s");
     }
-    // The timer wakes the front end when the time runs out, unless an entry came by then.
-    if (!check_at_ || now >= *check_at_) {
-        check_at_ = since + limit;
+    // The timer wakes the front end when the time runs out (then looks again if an entry came
+    // by then).
+    const auto due = since + limit;
+    if (!check_at_ || now >= *check_at_ || due < *check_at_) {
+        check_at_ = due;
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*check_at_ - now);
         timer_.schedule(static_cast<int>(ms.count()) + 1);
     }

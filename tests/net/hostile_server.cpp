@@ -7,6 +7,7 @@
 //   gap         a Welcome and a log whose second entry is numbered past the first's next
 //   oversized   a Welcome, then a frame larger than any the wire allows
 //   refuse      a Close: no such room (to see what a client hands a server it never knew)
+//   mute        no answer at all
 // A JoinRoom's claims come back in the Welcome as the client's seats, names get new seats.
 // Ends by itself after --lifetime seconds (300).
 //   hostile_server --mode=MODE --log=FILE [--port=N] [--lifetime=S]
@@ -96,6 +97,7 @@ void send(websocket::stream<tcp::socket>& ws, const net::Message& m) {
 
 void answer(websocket::stream<tcp::socket>& ws, const net::RoomCode& code,
             const std::vector<std::string>& names, const std::vector<net::SeatClaim>& claims) {
+    if (mode == "mute") return;
     if (mode == "refuse") {
         send(ws, net::Close{net::CloseCode::no_room, "no such room"});
         ws.close(websocket::close_code::normal);

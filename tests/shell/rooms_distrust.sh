@@ -39,14 +39,16 @@ client() {
   track $!
 }
 
-# 1. Servers that break the rules, all at once: MODE, then what the client says. Each client
-# ends with status 1, as one that cannot reach its server, and keeps nothing of the room.
-declare -A said pids
+# 1. Servers that break the rules, all at once: MODE, then what the client says (PORT: the
+# server's). Each client ends with status 1, as one that cannot reach its server, and keeps
+# nothing of the room.
+declare -A said pids ports
 said[wrong-code]="room ACDEFH: the server answered for room ACDEFJ, not the room asked for"
-said[silent]="after 5 connections in a row broke the rules (the last: the room's log stopped coming"
-said[gap]="after 5 connections in a row broke the rules (the last: entries of the room's log went missing)"
-said[oversized]="after 5 connections in a row broke the rules (the last: the server sent a bad frame: frame over"
-declare -A ports
+said[silent]="room ACDEFH: gave up on 127.0.0.1:PORT after 5 connections in a row broke the rules (the last: the room's log stopped coming"
+said[gap]="room ACDEFH: gave up on 127.0.0.1:PORT after 5 connections in a row broke the rules (the last: entries of the room's log went missing)"
+said[oversized]="room ACDEFH: gave up on 127.0.0.1:PORT after 5 connections in a row broke the rules (the last: the server sent a bad frame: frame over"
+# A room never reached is given up after two tries, as a server that is not there.
+said[mute]="room ACDEFH: no answer from 127.0.0.1:PORT for 20 s"
 for mode in "${!said[@]}"; do
   hostile "$mode"
   ports[$mode]=$port
@@ -57,9 +59,8 @@ for mode in "${!said[@]}"; do
   wait "${pids[$mode]}"
   status=$?
   ((status == 1)) || fail "$mode: the client ended with status $status: $(cat "$work/$mode.err")"
-  grep -qF "${said[$mode]}" "$work/$mode.err" || fail "$mode: the client said: $(cat "$work/$mode.err")"
-  [[ $mode == wrong-code ]] || grep -qF "gave up on 127.0.0.1:${ports[$mode]} " "$work/$mode.err" ||
-    fail "$mode: the message does not name the server: $(cat "$work/$mode.err")"
+  grep -qF "${said[$mode]//PORT/${ports[$mode]}}" "$work/$mode.err" ||
+    fail "$mode: the client said: $(cat "$work/$mode.err")"
   leftovers=$(find "$work/$mode" -mindepth 1 2>/dev/null)
   [[ -z $leftovers ]] || fail "$mode: the client kept $leftovers"
 done
