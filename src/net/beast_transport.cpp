@@ -36,6 +36,7 @@ struct Inbox {
     std::deque<Message> messages;
     bool closed = false;
     std::string reason;
+    bool broke_rules = false;
     Wake wake;
 
     void push(Message m) {
@@ -45,12 +46,13 @@ struct Inbox {
         }
         if (wake) wake();
     }
-    void end(const std::string& why) {
+    void end(const std::string& why, bool rules) {
         {
             std::lock_guard lock(mutex);
             if (closed) return;
             closed = true;
             reason = why;
+            broke_rules = rules;
         }
         if (wake) wake();
     }
@@ -91,12 +93,13 @@ template <class Stream> class Client : public std::enable_shared_from_this<Clien
   private:
     std::string where() const { return host_ + ":" + std::to_string(port_); }
 
-    void fail(const std::string& why) {
+    // `rules`: the server broke the wire's rules.
+    void fail(const std::string& why, bool rules = false) {
         done_ = true;
         queue_.stop();
         beast::error_code ignored;
         beast::get_lowest_layer(ws_).socket().close(ignored);
-        inbox_->end(why);
+        inbox_->end(why, rules);
     }
 
     void on_resolve(beast::error_code ec, tcp::resolver::results_type results) {
@@ -155,6 +158,11 @@ template <class Stream> class Client : public std::enable_shared_from_this<Clien
                             ? "closed by the server" + (said.empty() ? "" : ": " + said)
                             : ended_by_close_);
         }
+        if (ec == websocket::error::message_too_big)
+            return fail(std::string("the server sent a bad frame: ") + describe(Refusal::too_big),
+                        true);
+        if (ec == websocket::condition::protocol_violation)
+            return fail("the server broke the WebSocket protocol: " + ec.message(), true);
         if (ec)
             return fail(ended_by_close_.empty() ? "connection lost: " + ec.message()
                                                 : ended_by_close_);
@@ -162,7 +170,7 @@ template <class Stream> class Client : public std::enable_shared_from_this<Clien
         const Decoded d = decode({static_cast<const uint8_t*>(data.data()), data.size()});
         buffer_.consume(buffer_.size());
         if (!d.message)
-            return fail(std::string("the server sent a bad frame: ") + describe(d.refusal));
+            return fail(std::string("the server sent a bad frame: ") + describe(d.refusal), true);
         if (const auto* c = std::get_if<Close>(&*d.message))
             ended_by_close_ = std::string("closed by the server: ") + close_code_name(c->code) +
                               (c->reason.empty() ? "" : ": " + c->reason);
@@ -247,6 +255,11 @@ class WsTransport : public RoomConnection {
     std::string close_reason() const override {
         std::lock_guard lock(inbox_->mutex);
         return inbox_->reason;
+    }
+
+    bool broke_rules() const override {
+        std::lock_guard lock(inbox_->mutex);
+        return inbox_->broke_rules;
     }
 
     void close() override {

@@ -18,6 +18,7 @@ struct LocalLink {
     std::optional<Close> said[2]; // the last Close each end sent
     bool ended = false;
     std::string reason[2];
+    bool broke_rules[2] = {false, false}; // each end: it ended the link on a bad frame
 };
 
 namespace {
@@ -84,7 +85,7 @@ std::optional<Message> LocalEnd::receive() {
             link_->waiting[side_].clear(); // nothing after a bad frame is taken
         }
         end_link(std::string("the other end sent a bad frame: ") + describe(d.refusal),
-                 "connection lost");
+                 "connection lost", true);
         return std::nullopt;
     }
     return std::move(d.message);
@@ -98,6 +99,11 @@ bool LocalEnd::closed() const {
 std::string LocalEnd::close_reason() const {
     std::lock_guard lock(link_->mutex);
     return link_->reason[side_];
+}
+
+bool LocalEnd::broke_rules() const {
+    std::lock_guard lock(link_->mutex);
+    return link_->broke_rules[side_];
 }
 
 void LocalEnd::close() {
@@ -119,12 +125,13 @@ void LocalEnd::set_wake(Wake wake) {
     link_->wake[side_] = std::move(wake);
 }
 
-void LocalEnd::end_link(const std::string& here, const std::string& there) {
+void LocalEnd::end_link(const std::string& here, const std::string& there, bool broke_rules) {
     Wake wake_here, wake_there;
     {
         std::lock_guard lock(link_->mutex);
         if (link_->ended) return;
         link_->ended = true;
+        link_->broke_rules[side_] = broke_rules;
         link_->reason[side_] = here;
         link_->reason[1 - side_] = there;
         wake_here = link_->wake[side_];

@@ -34,6 +34,7 @@ class LocalEnd : public Transport {
     // Frames sent before the end are still received at either end.
     bool closed() const override;
     std::string close_reason() const override;
+    bool broke_rules() const override;
     // A Close (bye), then the end.
     void close() override;
     // The end with nothing more said, as a socket closed.
@@ -43,7 +44,7 @@ class LocalEnd : public Transport {
     void set_wake(Wake wake);
 
   private:
-    void end_link(const std::string& here, const std::string& there);
+    void end_link(const std::string& here, const std::string& there, bool broke_rules = false);
 
     std::shared_ptr<LocalLink> link_;
     int side_;

@@ -23,6 +23,9 @@ class Transport {
     // a few plain words. Messages that arrived before the end are still received first.
     virtual bool closed() const = 0;
     virtual std::string close_reason() const = 0;
+    // Whether it ended because the server broke the wire's rules (a frame too big, or one the
+    // decoder refuses), rather than by a network's fault or an orderly close.
+    virtual bool broke_rules() const { return false; }
     // An orderly end: a Close is sent when the connection is open.
     virtual void close() = 0;
 };

@@ -89,6 +89,7 @@ class WebSocketTransport : public net::Transport {
 
     bool closed() const override { return closed_; }
     std::string close_reason() const override { return reason_; }
+    bool broke_rules() const override { return broke_rules_; }
 
     void close() override {
         if (closed_ || closing_) return;
@@ -120,6 +121,13 @@ class WebSocketTransport : public net::Transport {
         if (wake_) wake_();
     }
 
+    // Ended by this side because the server broke the wire's rules.
+    void fail_rules(const std::string& why) {
+        if (closed_) return;
+        broke_rules_ = true;
+        fail(why);
+    }
+
     // Ended by this side: the socket is closed too.
     void fail(const std::string& why) {
         if (closed_) return;
@@ -129,14 +137,14 @@ class WebSocketTransport : public net::Transport {
 
     void take(std::span<const uint8_t> frame) {
         if (frame.size() > net::max_frame)
-            return fail("the server sent a bad frame: " +
+            return fail_rules("the server sent a bad frame: " +
                         std::string(net::describe(net::Refusal::too_big)));
         const net::Decoded d = net::decode(frame);
         if (!d.message)
-            return fail(std::string("the server sent a bad frame: ") + net::describe(d.refusal));
-        if (!net::from_server(*d.message)) return fail("the server sent a client's message");
+            return fail_rules(std::string("the server sent a bad frame: ") + net::describe(d.refusal));
+        if (!net::from_server(*d.message)) return fail_rules("the server sent a client's message");
         if (inbox_.size() >= inbox_limit)
-            return fail("the server sent more than the page can hold");
+            return fail_rules("the server sent more than the page can hold");
         if (const auto* w = std::get_if<net::Welcome>(&*d.message)) {
             ours_.clear();
             for (const net::SeatClaim& c : w->yours)
@@ -178,7 +186,7 @@ class WebSocketTransport : public net::Transport {
         auto* t = static_cast<WebSocketTransport*>(self);
         if (t->closed_) return EM_TRUE;
         if (e->isText) {
-            t->fail("the server sent text, not a room's frame");
+            t->fail_rules("the server sent text, not a room's frame");
             return EM_TRUE;
         }
         t->take(std::span<const uint8_t>(e->data, e->numBytes));
@@ -219,7 +227,7 @@ class WebSocketTransport : public net::Transport {
     std::vector<uint8_t> ours_; // the seats the server said are this client's
     std::string reason_;
     std::string closed_by_; // the server's Close, said when the socket ends
-    bool open_ = false, closing_ = false, closed_ = false, errored_ = false;
+    bool open_ = false, closing_ = false, closed_ = false, errored_ = false, broke_rules_ = false;
 };
 
 } // namespace

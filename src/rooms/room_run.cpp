@@ -109,16 +109,33 @@ int run_room(const RoomRun& r) {
         split_server(room.server, host, port, tls); // checked with the options
     }
 
+    // The server as the player named it, for what he is told of it.
+    const std::string server_name =
+        room.server.empty() ? host + ":" + std::to_string(port) : room.server;
+
     std::optional<net::RoomCode> code;
-    std::vector<net::SeatClaim> claims;
+    KeptRoom kept;
+    // Seats kept by an earlier client under the room's code alone, whatever its server.
+    std::string code_only;
     if (room.mode != Room::Mode::host) {
         code = net::RoomCode::parse(room.code);
         if (!code) {
             std::fprintf(stderr, "brakvik: %s is not a room's code\n", room.code.c_str());
             return usage_status;
         }
-        if (!state.empty() && room.mode == Room::Mode::join) claims = read_seats(state, *code);
+        if (!state.empty()) kept = read_kept_room(room_folder(state, host, port, *code));
+        if (!state.empty() && room.mode == Room::Mode::join && kept.seats.empty()) {
+            // Which server they came from cannot be known: they go to the first one they are
+            // taken back at, and the folder becomes that server's (below).
+            KeptRoom old = read_kept_room(code_only_folder(state, *code));
+            if (!old.seats.empty()) {
+                kept.seats = std::move(old.seats);
+                code_only = code_only_folder(state, *code);
+            }
+        }
+        if (room.mode != Room::Mode::join) kept.seats.clear();
     }
+    const std::vector<net::SeatClaim> claims = kept.seats;
 
     std::unique_ptr<RoomSession> session;
     {
@@ -134,7 +151,8 @@ int run_room(const RoomRun& r) {
             }
             session = std::make_unique<RoomSession>(room_connector(host, port, tls),
                                                     [&fe] { fe.wake(); }, role_of(room.mode),
-                                                    names, code, claims, "brakvik");
+                                                    names, code, claims, "brakvik", server_name,
+                                                    kept.seed);
             LobbyOptions lo;
             lo.computers = room.computers;
             lo.start_with = room.start_with;
@@ -162,8 +180,13 @@ int run_room(const RoomRun& r) {
         }
         dos::bind(nullptr);
     }
+    // Nothing is kept of a room before its server welcomed this client as the room asked for.
+    const std::string folder =
+        state.empty() ? std::string() : room_folder(state, host, port, session->code());
     if (!state.empty()) {
-        write_seats(state, session->code(), session->seats());
+        // The server took the code-only folder's seats: it is theirs.
+        if (!code_only.empty()) move_code_only_folder(code_only, folder);
+        keep_room(folder, session->seats(), session->seed());
         // In a browser the folder is the page's storage: the tokens must be there for a reload.
         keep::state_files_changed();
     }
@@ -181,7 +204,7 @@ int run_room(const RoomRun& r) {
         std::unique_ptr<keep::GameKeeper> keeper;
         if (!state.empty()) {
             keep::KeeperOptions k;
-            k.dir = state + "/room-" + std::string(session->code().text());
+            k.dir = folder;
             files::make_state_dir(k.dir);
             k.begin = keep::Begin::fresh;
             k.ask_when_busy = false;

@@ -1,6 +1,7 @@
 // The client's side of a room's protocol: Hello, then a room made or joined, then the log as
 // the server numbers it. A connection lost for a reason that may pass is made again, sooner
-// at first, then every few seconds; a refusal that will not pass ends the session.
+// at first, then every few seconds; a refusal that will not pass ends the session, and so do
+// a Welcome that is not the room asked for and a server that keeps breaking the rules.
 #include "rooms/session.h"
 
 #include <algorithm>
@@ -25,6 +26,14 @@ constexpr auto in_flight_timeout = std::chrono::seconds(3);
 
 // A room never reached is given up after this many more tries.
 constexpr int first_tries = 1;
+
+// A server whose connections break the rules this many times in a row, with no progress of
+// the log between, is given up.
+constexpr int max_faults = 5;
+// How long a connection may go without its Welcome, and with the log it announced short,
+// without a single entry: far longer than a server that works takes.
+constexpr auto welcome_timeout = std::chrono::seconds(20);
+constexpr auto entry_timeout = std::chrono::seconds(10);
 
 int retry_delay_ms(int retries) {
     constexpr int delays_ms[] = {250, 1000, 2000, 4000};
@@ -106,9 +115,11 @@ void WakeTimer::run() {
 
 RoomSession::RoomSession(Connect connect, net::Wake wake, Role role,
                          std::vector<std::string> names, std::optional<net::RoomCode> code,
-                         std::vector<net::SeatClaim> claims, std::string program)
+                         std::vector<net::SeatClaim> claims, std::string program,
+                         std::string server, std::optional<uint32_t> kept_seed)
     : connect_fn_(std::move(connect)), wake_(std::move(wake)), timer_(wake_), role_(role),
-      names_(std::move(names)), program_(std::move(program)), seats_(std::move(claims)) {
+      names_(std::move(names)), program_(std::move(program)), server_(std::move(server)),
+      kept_seed_(kept_seed), seats_(std::move(claims)) {
     if (code) code_ = *code;
     this->connect();
 }
@@ -117,6 +128,15 @@ RoomSession::~RoomSession() = default;
 
 void RoomSession::connect() {
     live_ = false;
+    fault_.clear();
+    connected_at_ = Clock::now();
+    // Woken when the Welcome is due, whether or not anything comes before.
+    check_at_ = connected_at_ + welcome_timeout;
+    timer_.schedule(static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(welcome_timeout).count() + 1));
+    log_at_connect_ = log_.size();
+    claimed_.clear();
+    asked_names_ = false;
     const net::Wants wants = role_ == Role::host && !welcomed_ ? net::Wants::create
                              : role_ == Role::watcher          ? net::Wants::watch
                                                                : net::Wants::join;
@@ -124,13 +144,16 @@ void RoomSession::connect() {
                              wake_);
     transport_->send(net::Hello{wants, program_});
     if (wants == net::Wants::create) {
+        asked_names_ = true;
         transport_->send(net::CreateRoom{names_});
     } else if (role_ == Role::watcher) {
         transport_->send(net::JoinRoom{code_, {}, {}});
     } else if (!seats_.empty()) {
         // Back in the room: the seats held before, by their tokens.
+        claimed_ = seats_;
         transport_->send(net::JoinRoom{code_, {}, seats_});
     } else {
+        asked_names_ = true;
         transport_->send(net::JoinRoom{code_, names_, {}});
     }
 }
@@ -177,6 +200,44 @@ void RoomSession::refuse(const std::string& why) {
     transport_->close();
 }
 
+void RoomSession::fault(const std::string& why) {
+    fault_ = lost_ = why;
+    transport_->close();
+}
+
+std::string RoomSession::contradiction(const net::Welcome& w) const {
+    // Joined by its code (or welcomed before), the room is the one of that code; only a new
+    // room's code is the server's to give.
+    const bool code_known = welcomed_ || role_ != Role::host;
+    if (code_known && !(w.code == code_))
+        return "the server answered for room " + std::string(w.code.text()) +
+               ", not the room asked for";
+    const std::optional<uint32_t> seed = welcomed_ ? std::optional<uint32_t>(seed_) : kept_seed_;
+    if (seed && w.seed != *seed) return "the server now holds another game under this room's code";
+    const auto by_seat = [](const net::SeatClaim& a, const net::SeatClaim& b) {
+        return a.seat < b.seat;
+    };
+    if (!claimed_.empty()) {
+        std::vector<net::SeatClaim> asked = claimed_, given = w.yours;
+        std::sort(asked.begin(), asked.end(), by_seat);
+        std::sort(given.begin(), given.end(), by_seat);
+        if (asked != given) return "the server gave other seats than this client's own";
+        return {};
+    }
+    const std::size_t wanted = asked_names_ ? std::min(names_.size(), net::max_seats) : 0;
+    if (w.yours.size() != wanted) return "the server gave other seats than this client asked for";
+    // New seats: each a person's in the lobby, of the name asked for, and no seat twice.
+    std::vector<bool> seen(w.lobby.seats.size(), false);
+    for (std::size_t i = 0; i < w.yours.size(); ++i) {
+        const uint8_t seat = w.yours[i].seat;
+        if (seat >= seen.size() || seen[seat] || w.lobby.seats[seat].kind != net::SeatKind::person ||
+            w.lobby.seats[seat].name != names_[i])
+            return "the server gave other seats than this client asked for";
+        seen[seat] = true;
+    }
+    return {};
+}
+
 void RoomSession::add_entry(uint32_t sequence, RoomEntry e) {
     // The server is as untrusted as anything on the network: its log is bounded as its own is.
     if (log_.size() >= net::max_log_entries) return refuse("the room's log is longer than any game's");
@@ -191,22 +252,19 @@ void RoomSession::add_entry(uint32_t sequence, RoomEntry e) {
     }
     // After a rejoin the log comes again from its start: what is here already is skipped.
     if (sequence < log_.size()) return;
-    if (sequence > log_.size()) {
-        // A gap: entries were lost on the way. The connection is made again, which sends
-        // the log once more.
-        lost_ = "entries of the room's log went missing";
-        transport_->close();
-        return;
-    }
+    // A gap: the server numbered its log wrong (the connection keeps the order). The
+    // connection is made again, which sends the log once more, and counts as the server's fault.
+    if (sequence > log_.size()) return fault("entries of the room's log went missing");
     log_.push_back(e);
     if (!e.computer && holds(e.seat) && in_flight_ > 0) --in_flight_;
 }
 
 void RoomSession::handle(const net::Message& m) {
+    if (!net::from_server(m)) return fault("the server sent a message only a client sends");
     if (const auto* w = std::get_if<net::Welcome>(&m)) {
-        if (welcomed_ && (w->seed != seed_ || !(w->code == code_)))
-            return refuse("the server now holds another game under this room's code");
+        if (const std::string why = contradiction(*w); !why.empty()) return refuse(why);
         welcomed_ = live_ = true;
+        last_entry_ = Clock::now();
         retries_ = 0;
         lost_.clear();
         code_ = w->code;
@@ -218,11 +276,14 @@ void RoomSession::handle(const net::Message& m) {
     } else if (const auto* l = std::get_if<net::LobbyState>(&m)) {
         take_lobby(l->lobby);
     } else if (const auto* k = std::get_if<net::LogKey>(&m)) {
+        last_entry_ = Clock::now();
         if (const std::optional<pc::Key> key = keys::key_of_token(k->key))
             add_entry(k->sequence, RoomEntry{false, k->seat, *key});
     } else if (const auto* c = std::get_if<net::LogComputer>(&m)) {
+        last_entry_ = Clock::now();
         add_entry(c->sequence, RoomEntry{true, c->seat, {}});
     } else if (const auto* r = std::get_if<net::Rebuild>(&m)) {
+        last_entry_ = Clock::now();
         rebuilding_ = r->log_entries;
         if (r->log_entries == 0) {
             log_.clear();
@@ -238,18 +299,57 @@ void RoomSession::handle(const net::Message& m) {
     }
 }
 
+bool RoomSession::caught_up() const {
+    return live_ && !rebuilding_ && log_.size() >= log_announced_;
+}
+
+void RoomSession::watch_progress(Clock::time_point now) {
+    if (caught_up()) {
+        check_at_.reset();
+        return;
+    }
+    const auto since = live_ ? last_entry_ : connected_at_;
+    const auto limit = live_ ? entry_timeout : welcome_timeout;
+    if (now - since >= limit) {
+        const auto s = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count());
+        return fault(live_ ? "the room's log stopped coming: no entry for " + s + " s"
+                           : "no answer from " + server_ + " for " + s + " s");
+    }
+    // The timer wakes the front end when the time runs out (then looks again if an entry came
+    // by then).
+    const auto due = since + limit;
+    if (!check_at_ || now >= *check_at_ || due < *check_at_) {
+        check_at_ = due;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*check_at_ - now);
+        timer_.schedule(static_cast<int>(ms.count()) + 1);
+    }
+}
+
 void RoomSession::pump() {
     if (!transport_) return;
+    // After a fault or a refusal nothing more the connection brings is believed.
     while (std::optional<net::Message> m = transport_->receive())
-        handle(*m);
-    if (in_flight_ > 0 && Clock::now() - in_flight_since_ > in_flight_timeout) in_flight_ = 0;
-    if (!transport_->closed() || !refused_.empty()) return;
+        if (fault_.empty() && refused_.empty()) handle(*m);
+    const auto now = Clock::now();
+    if (in_flight_ > 0 && now - in_flight_since_ > in_flight_timeout) in_flight_ = 0;
+    if (!refused_.empty()) return;
+    // The log came whole, with entries this copy had not had: the server works again.
+    if (fault_.empty() && caught_up() && log_.size() > log_at_connect_) faults_ = 0;
+    if (!transport_->closed()) {
+        if (fault_.empty()) watch_progress(now);
+        return;
+    }
     // Lost: tried again after a pause that grows with the tries.
+    if (fault_.empty() && transport_->broke_rules()) fault_ = transport_->close_reason();
     if (lost_.empty()) lost_ = transport_->close_reason();
     live_ = false;
-    const auto now = Clock::now();
     if (!retry_at_) {
-        const int delay_ms = retry_delay_ms(retries_++);
+        if (!fault_.empty() && ++faults_ >= max_faults) {
+            refused_ = "gave up on " + server_ + " after " + std::to_string(faults_) +
+                       " connections in a row broke the rules (the last: " + fault_ + ")";
+            return;
+        }
+        const int delay_ms = retry_delay_ms(std::max(retries_++, faults_));
         retry_at_ = now + std::chrono::milliseconds(delay_ms);
         timer_.schedule(delay_ms);
         return;

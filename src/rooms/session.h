@@ -2,9 +2,12 @@
 // (code, seed, lobby, the seats this client holds) and the room's key log as it arrives, in
 // the server's order. It never blocks: pump() takes what has arrived, and a connection that
 // is lost is made again (with the seats' tokens) after a pause, by a timer that wakes the
-// front end.
+// front end. The server is trusted with no more than its own room: a Welcome that contradicts
+// what was asked or kept is refused, and a server that keeps breaking the rules (a log with a
+// gap, a frame too big, a log announced and not sent) is given up.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -63,10 +66,13 @@ class RoomSession {
     enum class Role { host, player, watcher };
 
     // `names`: the seats to ask for (a host's, or a joining player's); `code` for a join or a
-    // watch; `claims`: seats held before, to take back with their tokens.
+    // watch; `claims`: seats held before, to take back with their tokens; `server`: HOST:PORT
+    // as the player knows it, for what he is told; `kept_seed`: the room's seed as this
+    // client kept it, which the server's must be.
     RoomSession(Connect connect, net::Wake wake, Role role, std::vector<std::string> names,
                 std::optional<net::RoomCode> code, std::vector<net::SeatClaim> claims,
-                std::string program);
+                std::string program, std::string server = "the server",
+                std::optional<uint32_t> kept_seed = std::nullopt);
     ~RoomSession();
 
     // Takes every message that has arrived; reconnects when it is time to.
@@ -97,7 +103,8 @@ class RoomSession {
     void send_key(uint8_t seat, const std::string& token);
 
     // The room cannot be reached or has refused this client for good (a wrong token, no such
-    // room, a full room): why, in plain words. While empty, a lost connection is retried.
+    // room, a full room), or its server broke the rules too often or contradicted itself: why,
+    // in plain words. While empty, a lost connection is retried.
     const std::string& refused() const { return refused_; }
     // Whether the connection is up and the room's Welcome came on it.
     bool connected() const { return transport_ && !transport_->closed() && live_; }
@@ -105,10 +112,20 @@ class RoomSession {
     const std::string& lost() const { return lost_; }
 
   private:
+    using Clock = std::chrono::steady_clock;
+
     void connect();
     void handle(const net::Message& m);
     void take_lobby(const net::Lobby& lobby);
+    // Why this Welcome cannot be the room this client asked for or keeps; empty when it can.
+    std::string contradiction(const net::Welcome& w) const;
     void refuse(const std::string& why); // for good: no new connection is made
+    // The server broke a rule on this connection: it ends, and counts towards giving up.
+    void fault(const std::string& why);
+    // Welcomed on this connection, with all the log its Welcome or a Rebuild announced.
+    bool caught_up() const;
+    // A Welcome, and the log it or a Rebuild announced, must keep coming on a connection.
+    void watch_progress(Clock::time_point now);
     void add_entry(uint32_t sequence, RoomEntry e);
 
     Connect connect_fn_;
@@ -117,6 +134,8 @@ class RoomSession {
     Role role_;
     std::vector<std::string> names_;
     std::string program_;
+    std::string server_;
+    std::optional<uint32_t> kept_seed_;
     std::unique_ptr<net::Transport> transport_;
     bool live_ = false; // Welcome came on this connection
     bool welcomed_ = false;
@@ -135,6 +154,17 @@ class RoomSession {
     std::string lost_;
     int retries_ = 0;
     std::optional<std::chrono::steady_clock::time_point> retry_at_;
+    // What this connection asked for: the seats claimed by their tokens, or new ones by name.
+    std::vector<net::SeatClaim> claimed_;
+    bool asked_names_ = false;
+    // The server's faults: why this connection broke a rule (empty: it has not), and how many
+    // connections in a row did.
+    std::string fault_;
+    int faults_ = 0;
+    Clock::time_point connected_at_;
+    Clock::time_point last_entry_; // or the Welcome, before any entry came
+    std::size_t log_at_connect_ = 0;
+    std::optional<Clock::time_point> check_at_; // when the timer wakes to look at progress
 };
 
 } // namespace rooms

@@ -223,7 +223,7 @@ def play_room(driver, room):
 
     # Mid-game: once the seats' tokens are in the page's storage and a good part of the
     # game is played, the page is reloaded with the same URL.
-    seats = "room-%s/seats" % code
+    seats = "room-127.0.0.1-%d-%s/seats" % (room.port, code)  # kept for this server alone
     wait_until("the seats' tokens in the page's storage", lambda: seats in stored_names(driver))
     status = lambda: driver.execute_script("return window.brakvikRooms.state.status")
     wait_until("the game to be under way", lambda: len(driver.execute_script(
