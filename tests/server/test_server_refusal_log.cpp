@@ -49,8 +49,11 @@ TEST(ServerRefusalLog, AFloodIsWrittenAFewLinesAMinuteAndCountedForTheRest) {
 
 TEST(ServerRefusalLog, AddressesPastTheBoundAreCountedTogether) {
     Written w;
-    for (std::size_t i = 0; i < RefusalLog::max_addresses + 1000; ++i)
-        w.log.write("a" + std::to_string(i), "refused", 10);
+    for (std::size_t i = 0; i < RefusalLog::max_addresses + 1000; ++i) {
+        std::string address = "a";
+        address += std::to_string(i); // piece by piece: GCC 12 at -O3 warns falsely of "a" + s
+        w.log.write(address, "refused", 10);
+    }
     EXPECT_EQ(w.count("refused"), RefusalLog::max_addresses + RefusalLog::lines_per_period);
     w.log.sweep(70);
     EXPECT_EQ(w.count(std::to_string(1000 - RefusalLog::lines_per_period) +
