@@ -33,7 +33,7 @@ struct ServerOptions {
     // the connection; hashes are only dropped, as a copy playing computers' throws at full
     // speed may send them faster than any rate a person sets.
     double host_commands_per_second = 10, host_command_burst = 60;
-    double hashes_per_second = 20, hash_burst = 100;
+    double hashes_per_second = 50, hash_burst = 500;
     double pings_per_second = 1, ping_burst = 10;
     double game_overs_per_second = 0.1, game_over_burst = 4;
     double keep_finished_minutes = 60;

@@ -183,18 +183,6 @@ grep -q '^Close code=limited reason=too many spectators from your address$' "$wo
 touch "$work/done-s"
 port=$main_port
 
-# Refusals from one address are written a few a minute, the rest only counted: joins of
-# rooms that do not exist, then (the address past its failures) refused as too many.
-refusals() { grep -c 'join of unknown room\|limit: too many joins' "$work/server.log"; }
-refused_before=$(refusals)
-for i in $(seq 60); do
-  timeout "$wait_seconds" "$probe" "$port" hello=join join=YYYYYY waitend >"$work/unknown" 2>&1
-done
-grep -q '^Close code=limited reason=too many joins; wait a minute$' "$work/unknown" ||
-  fail "60 failed joins from one address were not limited: $(cat "$work/unknown")"
-(($(refusals) - refused_before <= 20)) ||
-  fail "60 refused joins wrote $(($(refusals) - refused_before)) lines"
-
 # Joins and connections from one address, on a server of its own with low limits.
 start_server "$work/state-b" "$work/b.log" --joins-per-minute=1 --max-connections-per-address=2
 probe one hello=create create=Ann wait=Welcome waitfile="$work/done2"
@@ -235,6 +223,23 @@ for reason in 'bad_token reason=a seat token does not match' \
   grep -q "^Close code=$reason\$" "$work/forged" || fail "a forged token: $(cat "$work/forged")"
 done
 rejoin_mia "after the forged tokens"
+# Refusals from one address are written a few a minute and the rest only counted: sixty joins
+# of rooms that do not exist at once, most of them (past the address's one failure a minute)
+# refused as too many; and the player still takes his seat back.
+minute_started=$(date +%s)
+unknown=()
+for i in $(seq 60); do
+  timeout "$wait_seconds" "$probe" "$port" hello=join join=YYYYYY waitend >"$work/unknown$i" 2>&1 &
+  unknown+=($!)
+done
+wait "${unknown[@]}"
+minutes=$((($(date +%s) - minute_started) / 60 + 1))
+limited=$(cat "$work"/unknown* | grep -c '^Close code=limited reason=too many joins; wait a minute$')
+((limited >= 60 - 2 * minutes)) || fail "of 60 failed joins from one address $limited were limited"
+refusals=$(grep -c 'join of unknown room\|limit: too many joins' "$work/r.log")
+# The budget is per minute, and this may reach into a second one.
+((refusals <= 20 * (minutes + 1))) || fail "60 refused joins wrote $refusals lines in $minutes minutes"
+rejoin_mia "after sixty failed joins"
 port=$main_port
 
 # SIGKILL, then the same state folder: the room comes back with its seed and whole log.
@@ -254,7 +259,7 @@ grep '^LogKey' "$work/back" | cmp -s - <(grep '^LogKey' "$work/guest") ||
 
 if ((failures > 0)); then
   for f in host guest watcher forger bad big flood three four aside fhost fping fpong fover \
-    fhash unknown p1 p2 spy1 sw3 so2 mia-back forged server.log b.log s.log r.log; do
+    fhash unknown1 p1 p2 spy1 sw3 so2 mia-back forged server.log b.log s.log r.log; do
     echo "--- $f"; cat "$work/$f"
   done
 fi
