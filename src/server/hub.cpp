@@ -32,7 +32,7 @@ std::string seats_text(const std::vector<net::SeatClaim>& seats) {
 Hub::Hub(const ServerOptions& options, RoomStore& store, Post post, Log log,
          net::RandomFill random)
     : options_(options), store_(store), post_(std::move(post)), log_(std::move(log)),
-      random_(std::move(random)) {}
+      random_(std::move(random)), refusals_(log_) {}
 
 double Hub::now_steady() {
     using namespace std::chrono;
@@ -63,10 +63,16 @@ void Hub::load() {
 void Hub::opened(const std::shared_ptr<Peer>& peer, const std::string& refusal) {
     peer->id = next_id_++;
     peer->opened_s = peer->heard_s = peer->pinged_s = now_steady();
-    peer->keys = TokenBucket(options_.keys_per_second, options_.key_burst, peer->opened_s);
+    const double now = peer->opened_s;
+    peer->keys = TokenBucket(options_.keys_per_second, options_.key_burst, now);
+    peer->host_commands =
+        TokenBucket(options_.host_commands_per_second, options_.host_command_burst, now);
+    peer->hashes = TokenBucket(options_.hashes_per_second, options_.hash_burst, now);
+    peer->pings = TokenBucket(options_.pings_per_second, options_.ping_burst, now);
+    peer->game_overs = TokenBucket(options_.game_overs_per_second, options_.game_over_burst, now);
     peers_[peer->id] = peer;
     if (!refusal.empty()) {
-        log_("limit: " + refusal + ": " + who(*peer));
+        refused(peer->address, "limit: " + refusal + ": " + who(*peer));
         peer->end(net::CloseCode::limited, refusal);
     }
 }
@@ -78,8 +84,18 @@ Hub::RoomState* Hub::room_of(const Peer& p) {
     return &it->second;
 }
 
+void Hub::refused(const std::string& address, const std::string& line) {
+    refusals_.write(address, line, now_steady());
+}
+
+void Hub::over_limit(Peer& p, const std::string& what) {
+    refused(p.address, "limit: " + what + " from " + who(p) +
+                           (p.room.empty() ? std::string() : " in room " + p.room));
+    p.end(net::CloseCode::limited, what);
+}
+
 void Hub::malformed(Peer& p, const std::string& reason) {
-    log_("malformed frame from " + who(p) + ": " + reason);
+    refused(p.address, "malformed frame from " + who(p) + ": " + reason);
     p.end(net::CloseCode::malformed, reason);
 }
 
@@ -91,7 +107,10 @@ void Hub::frame(Peer& p, std::span<const uint8_t> bytes) {
     const net::Message& m = *d.message;
     if (!net::from_client(m)) return malformed(p, "a message only a server sends");
 
-    if (const auto* ping = std::get_if<net::Ping>(&m)) return p.send(net::Pong{ping->nonce});
+    const bool ping = std::holds_alternative<net::Ping>(m);
+    if ((ping || std::holds_alternative<net::Pong>(m)) && !p.pings.take(p.heard_s))
+        return over_limit(p, "too many pings");
+    if (ping) return p.send(net::Pong{std::get<net::Ping>(m).nonce});
     if (std::holds_alternative<net::Pong>(m)) return;
     if (std::holds_alternative<net::Close>(m)) return p.end(net::CloseCode::bye, {}, true);
     if (const auto* hello = std::get_if<net::Hello>(&m)) return on_hello(p, *hello);
@@ -115,16 +134,31 @@ void Hub::on_hello(Peer& p, const net::Hello& m) {
     if (!m.program.empty()) log_("hello from " + who(p) + ": " + m.program);
 }
 
-bool Hub::join_allowed(Peer& p) {
-    const double now = now_steady();
-    auto it = joins_.find(p.address);
-    if (it == joins_.end())
-        it = joins_.emplace(p.address, TokenBucket(options_.joins_per_minute / 60.0,
-                                                   options_.join_burst, now))
+TokenBucket& Hub::bucket(std::map<std::string, TokenBucket>& of, const std::string& address) {
+    auto it = of.find(address);
+    if (it == of.end())
+        it = of.emplace(address, TokenBucket(options_.joins_per_minute / 60.0,
+                                             options_.join_burst, now_steady()))
                  .first;
-    if (it->second.take(now)) return true;
-    log_("limit: too many joins from " + who(p));
+    return it->second;
+}
+
+void Hub::too_many_joins(Peer& p) {
+    refused(p.address, "limit: too many joins from " + who(p));
     p.end(net::CloseCode::limited, "too many joins; wait a minute");
+}
+
+bool Hub::spectator_allowed(Peer& p, RoomState& r) {
+    std::string why;
+    if (r.spectators >= options_.max_spectators_per_room)
+        why = "this room has as many spectators as it takes";
+    else if (spectators_[p.address] >= options_.max_spectators_per_address)
+        why = "too many spectators from your address";
+    if (spectators_[p.address] == 0) spectators_.erase(p.address);
+    if (why.empty()) return true;
+    refused(p.address,
+            "limit: " + why + ": " + who(p) + " for room " + std::string(r.room.code().text()));
+    p.end(net::CloseCode::limited, why);
     return false;
 }
 
@@ -139,9 +173,9 @@ net::RoomCode Hub::new_code() {
 void Hub::on_create(Peer& p, const net::CreateRoom& m) {
     if (p.stage != Peer::Stage::chosen || p.wants != net::Wants::create)
         return p.end(net::CloseCode::other, "not expecting CreateRoom");
-    if (!join_allowed(p)) return;
+    if (!bucket(creates_, p.address).take(now_steady())) return too_many_joins(p);
     if (rooms_.size() >= options_.max_rooms) {
-        log_("limit: too many rooms; refused " + who(p));
+        refused(p.address, "limit: too many rooms; refused " + who(p));
         return p.end(net::CloseCode::limited, "this server has as many rooms as it takes");
     }
     net::RoomCode code = new_code();
@@ -175,25 +209,39 @@ void Hub::on_create(Peer& p, const net::CreateRoom& m) {
 void Hub::on_join(Peer& p, const net::JoinRoom& m) {
     if (p.stage != Peer::Stage::chosen || p.wants == net::Wants::create)
         return p.end(net::CloseCode::other, "not expecting JoinRoom");
-    if (!join_allowed(p)) return;
+    // Past its failures an address may still take seats back with their tokens (nobody
+    // guesses a token), but is told nothing else, not even whether a code exists.
+    const bool limited = !bucket(failed_joins_, p.address).has(now_steady());
+    if (limited && m.rejoin.empty()) return too_many_joins(p);
+    const auto failed = [&](net::CloseCode code, const std::string& reason,
+                            const std::string& line) {
+        bucket(failed_joins_, p.address).take(now_steady());
+        if (limited) return too_many_joins(p);
+        if (!line.empty()) refused(p.address, line);
+        p.end(code, reason);
+    };
     const std::string key(m.code.text());
     const auto it = rooms_.find(key);
-    if (it == rooms_.end()) {
-        log_("join of unknown room " + key + " from " + who(p));
-        return p.end(net::CloseCode::no_room, "no room with that code");
-    }
+    if (it == rooms_.end())
+        return failed(net::CloseCode::no_room, "no room with that code",
+                      "join of unknown room " + key + " from " + who(p));
     RoomState& r = it->second;
     const bool watcher = m.names.empty() && m.rejoin.empty();
     if (p.wants == net::Wants::watch && !watcher)
-        return p.end(net::CloseCode::other, "a spectator takes no seats");
+        return failed(net::CloseCode::other, "a spectator takes no seats", {});
     if (r.ending) return p.end(net::CloseCode::room_full, "the room's log is full");
+    if (watcher && !spectator_allowed(p, r)) return;
     const Room::Saved before = r.room.save();
     JoinResult j = r.room.join(m.names, m.rejoin, p.id, random_, now_wall());
-    if (j.refusal) {
-        log_((j.refusal->code == net::CloseCode::bad_token ? "refused token for room "
-                                                           : "refused join of room ") +
-             key + " from " + who(p) + ": " + j.refusal->reason);
-        return p.end(j.refusal->code, j.refusal->reason);
+    if (j.refusal)
+        return failed(j.refusal->code, j.refusal->reason,
+                      (j.refusal->code == net::CloseCode::bad_token ? "refused token for room "
+                                                                    : "refused join of room ") +
+                          key + " from " + who(p) + ": " + j.refusal->reason);
+    if (watcher) {
+        p.spectator = true;
+        ++r.spectators;
+        ++spectators_[p.address];
     }
     // New seats are the room's only once their record is written; else the join never was.
     if (Appended a; !m.names.empty() && !write(r, lobby_record(r.room), a)) {
@@ -321,9 +369,11 @@ void Hub::broadcast(RoomState& r, const net::Message& m) {
 }
 
 void Hub::on_host(Peer& p, RoomState& r, const net::HostCommand& m) {
+    if (!p.host_commands.take(now_steady())) return over_limit(p, "too many host commands");
     const Room::Saved before = r.room.save();
     if (const auto why = r.room.host_command(m, p.id, now_wall())) {
-        log_("host command refused in room " + p.room + " from " + who(p) + ": " + *why);
+        refused(p.address,
+                "host command refused in room " + p.room + " from " + who(p) + ": " + *why);
         if (r.room.started() && r.room.log().size() >= max_log_entries) end_full(r);
         return;
     }
@@ -343,10 +393,7 @@ void Hub::on_host(Peer& p, RoomState& r, const net::HostCommand& m) {
 }
 
 void Hub::on_key(Peer& p, RoomState& r, const net::KeyPress& m) {
-    if (!p.keys.take(now_steady())) {
-        log_("limit: too many keys from " + who(p) + " in room " + p.room);
-        return p.end(net::CloseCode::limited, "too many keys");
-    }
+    if (!p.keys.take(now_steady())) return over_limit(p, "too many keys");
     const Room::Appended a = r.room.append_key(m.seat, m.key, p.id, now_wall());
     if (!a.sequence) {
         // The client judges who may type; a refused key is dropped. A full log ends the game.
@@ -363,12 +410,21 @@ void Hub::on_key(Peer& p, RoomState& r, const net::KeyPress& m) {
 }
 
 void Hub::on_hash(Peer& p, RoomState& r, const net::StateHash& m) {
+    // Past its rate a copy's hashes are not judged; its connection goes on.
+    if (!p.hashes.take(now_steady()))
+        return refused(p.address, "limit: hashes dropped from " + who(p) + " in room " + p.room);
     for (ConnectionId id : r.room.judge_hash(p.id, m.throw_number, m.hash)) {
         const auto it = peers_.find(id);
         if (it == peers_.end() || it->second->stage != Peer::Stage::in_room) continue;
         Peer& q = *it->second;
-        log_("rebuild: " + who(q) + " in room " + q.room + " differs at throw " +
-             std::to_string(m.throw_number));
+        // A spectator's copy is rebuilt on the players' word; its lines within the budget of
+        // its address, as spectators come in numbers.
+        const std::string line = "rebuild: " + who(q) + " in room " + q.room +
+                                 " differs at throw " + std::to_string(m.throw_number);
+        if (q.spectator)
+            refused(q.address, line);
+        else
+            log_(line);
         q.send(net::Rebuild{m.throw_number, static_cast<uint32_t>(r.durable)});
         q.log_sent = 0;
         q.pump();
@@ -376,6 +432,7 @@ void Hub::on_hash(Peer& p, RoomState& r, const net::StateHash& m) {
 }
 
 void Hub::on_game_over(Peer& p, RoomState& r) {
+    if (!p.game_overs.take(now_steady())) return over_limit(p, "too many game-overs");
     if (!r.room.holds_seat(p.id) || r.room.finished()) return;
     const int64_t now = now_wall();
     if (Appended a; !write(r, finished_record(now), a)) return; // it may be said again
@@ -402,8 +459,13 @@ void Hub::closed(Peer& p) {
     const auto keep = peers_.find(p.id);
     if (keep == peers_.end()) return;
     const std::shared_ptr<Peer> hold = keep->second; // alive to the end of this call
+    if (p.spectator) {
+        if (const auto s = spectators_.find(p.address); s != spectators_.end() && --s->second == 0)
+            spectators_.erase(s);
+    }
     if (RoomState* r = room_of(p)) {
         std::erase(r->peers, p.id);
+        if (p.spectator) --r->spectators;
         if (r->room.release(p.id)) broadcast_lobby(*r);
         log_(who(p) + " left room " + p.room);
     }
@@ -442,10 +504,10 @@ void Hub::sweep() {
         }
         if ((p->stage == Peer::Stage::hello || p->stage == Peer::Stage::chosen) &&
             now - p->opened_s > hello_timeout_s) {
-            log_("no Hello or room in time from " + who(*p));
+            refused(p->address, "no Hello or room in time from " + who(*p));
             p->end(net::CloseCode::other, "too slow to say what it wants");
         } else if (now - p->heard_s > silent_limit_s) {
-            log_("silent for 90 s: " + who(*p));
+            refused(p->address, "silent for 90 s: " + who(*p));
             p->end(net::CloseCode::other, "silent too long", true);
         } else if (now - p->heard_s > ping_after_s && now - p->pinged_s > ping_after_s) {
             p->pinged_s = now;
@@ -464,8 +526,10 @@ void Hub::sweep() {
     }
     for (const auto& [code, why] : doomed)
         remove_room(code, why);
-    for (auto it = joins_.begin(); it != joins_.end();)
-        it = it->second.full(now) ? joins_.erase(it) : std::next(it);
+    for (auto* buckets : {&creates_, &failed_joins_})
+        for (auto it = buckets->begin(); it != buckets->end();)
+            it = it->second.full(now) ? buckets->erase(it) : std::next(it);
+    refusals_.sweep(now);
 }
 
 void Hub::stop_all() {

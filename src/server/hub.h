@@ -14,6 +14,7 @@
 #include "net/room_code.h"
 #include "server/limits.h"
 #include "server/peer.h"
+#include "server/refusal_log.h"
 #include "server/room.h"
 #include "server/room_store.h"
 #include "server/server_options.h"
@@ -34,6 +35,8 @@ class Hub {
     void opened(const std::shared_ptr<Peer>& peer, const std::string& refusal);
     void frame(Peer& peer, std::span<const uint8_t> bytes);
     void malformed(Peer& peer, const std::string& reason);
+    // A line about a refusal, written within the log's budget for its address.
+    void refused(const std::string& address, const std::string& line);
     void closed(Peer& peer);
     // The next log entry for this connection, if one is durable and unsent.
     bool next_log(Peer& peer, net::Message& out);
@@ -60,6 +63,7 @@ class Hub {
         std::deque<std::pair<uint64_t, net::Lobby>> changes;
         bool ending = false; // its log is full: ended once what it has is durable
         std::vector<ConnectionId> peers;
+        unsigned spectators = 0;
     };
 
     void on_hello(Peer& p, const net::Hello& m);
@@ -71,7 +75,12 @@ class Hub {
     void on_hash(Peer& p, RoomState& r, const net::StateHash& m);
     void on_game_over(Peer& p, RoomState& r);
 
-    bool join_allowed(Peer& p);
+    // An address's bucket of rooms made or of failed joins.
+    TokenBucket& bucket(std::map<std::string, TokenBucket>& of, const std::string& address);
+    void too_many_joins(Peer& p);
+    bool spectator_allowed(Peer& p, RoomState& r);
+    // Ends a connection past one of its buckets.
+    void over_limit(Peer& p, const std::string& what);
     RoomState* room_of(const Peer& p);
     // Sends the Welcome once what was written for the room is durable.
     void welcome_when_durable(Peer& p, RoomState& r, std::vector<net::SeatClaim> yours);
@@ -103,7 +112,9 @@ class Hub {
     net::RandomFill random_;
     std::map<std::string, RoomState> rooms_;
     std::map<ConnectionId, std::shared_ptr<Peer>> peers_;
-    std::map<std::string, TokenBucket> joins_; // by address
+    std::map<std::string, TokenBucket> creates_, failed_joins_; // by address
+    std::map<std::string, unsigned> spectators_; // by address
+    RefusalLog refusals_;
     uint64_t next_serial_ = 1;
     ConnectionId next_id_ = 1;
 };

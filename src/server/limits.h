@@ -1,5 +1,6 @@
 // A token bucket: at most `burst` at once, refilled at `rate` a second; what keeps one
-// connection's keys or one address's joins from crowding out everyone else.
+// connection's messages or one address's rooms and failed joins from crowding out everyone
+// else.
 #pragma once
 
 #include <algorithm>
@@ -18,6 +19,11 @@ class TokenBucket {
         if (tokens_ < 1) return false;
         tokens_ -= 1;
         return true;
+    }
+    // Whether a token is there, without taking it.
+    bool has(double now_s) {
+        refill(now_s);
+        return tokens_ >= 1;
     }
     // Full again: nothing to remember about its owner.
     bool full(double now_s) {

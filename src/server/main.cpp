@@ -52,11 +52,18 @@ int main(int argc, char** argv) {
     app.add_option("--max-connections-per-address", o.max_connections_per_address,
                    "Connections from one address at most")
         ->capture_default_str()->check(CLI::Range(1u, 1000000u));
+    app.add_option("--max-spectators-per-room", o.max_spectators_per_room,
+                   "Spectators of one room at most")
+        ->capture_default_str()->check(CLI::Range(0u, 1000000u));
+    app.add_option("--max-spectators-per-address", o.max_spectators_per_address,
+                   "Spectators from one address at most, over all rooms")
+        ->capture_default_str()->check(CLI::Range(0u, 1000000u));
     app.add_option("--keys-per-second", o.keys_per_second,
                    "Keys a connection may send a second (twice as many at once)")
         ->capture_default_str()->check(CLI::Range(1.0, 10000.0));
     app.add_option("--joins-per-minute", o.joins_per_minute,
-                   "Rooms made or joined a minute from one address")
+                   "Rooms made and joins refused a minute from one address (good joins "
+                   "and rejoins are not counted)")
         ->capture_default_str()->check(CLI::Range(1.0, 100000.0));
     app.add_option("--keep-finished", o.keep_finished_minutes,
                    "Minutes a finished room is kept")

@@ -33,7 +33,8 @@ class Peer {
     std::string room;      // its room's code once it asked for one
     uint64_t room_serial = 0;
     std::size_t log_sent = 0; // entries of the room's log sent so far
-    TokenBucket keys;
+    TokenBucket keys, host_commands, hashes, pings, game_overs;
+    bool spectator = false; // counted against the spectator caps
     double opened_s = 0, heard_s = 0, pinged_s = 0; // steady clock
     double ending_s = 0; // when the sweep first found it ending
     uint32_t ping_nonce = 0;

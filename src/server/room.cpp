@@ -95,6 +95,8 @@ std::optional<std::string> Room::host_command(const net::HostCommand& c, Connect
                                               int64_t now_s) {
     if (!holds_host_seat(who)) return "not the host";
     if (finished()) return "the game is over";
+    const bool lobby_change = !started_ && c.what != net::HostAction::start;
+    if (lobby_change && lobby_changes_ >= max_lobby_changes) return "too many lobby changes";
     switch (c.what) {
     case net::HostAction::limits:
         if (started_) return "the game has started";
@@ -136,6 +138,7 @@ std::optional<std::string> Room::host_command(const net::HostCommand& c, Connect
     default:
         return "unknown command";
     }
+    if (lobby_change) ++lobby_changes_;
     last_activity_s_ = now_s;
     return std::nullopt;
 }
@@ -167,26 +170,48 @@ bool Room::release(ConnectionId who) {
 
 std::vector<ConnectionId> Room::judge_hash(ConnectionId who, uint32_t throw_number,
                                            uint64_t hash) {
-    if (!judged_.contains(throw_number)) {
-        // Only the latest throws are kept: an old one is not judged again.
-        if (judged_.size() >= judged_throws) {
-            if (throw_number < judged_.begin()->first) return {};
-            judged_.erase(judged_.begin());
+    const bool seated = holds_seat(who);
+    if (seated) {
+        // The room's throw moves only when two seated copies have got there: one copy, or
+        // anyone else, cannot carry it off to throws no game reaches.
+        std::erase_if(reached_, [&](const auto& r) { return !holds_seat(r.first); });
+        uint32_t& mine = reached_[who];
+        mine = std::max(mine, throw_number);
+        uint32_t first = 0, second = 0;
+        for (const auto& [conn, t] : reached_) {
+            if (t > first) {
+                second = first;
+                first = t;
+            } else if (t > second) {
+                second = t;
+            }
         }
+        throw_at_ = std::max(throw_at_, second);
+        while (!judged_.empty() && uint64_t{judged_.begin()->first} + judged_throws <= throw_at_)
+            judged_.erase(judged_.begin());
     }
-    Judged& j = judged_[throw_number];
-    const bool seen = std::any_of(j.hashes.begin(), j.hashes.end(),
-                                  [&](const auto& p) { return p.first == who; });
-    if (!seen && j.hashes.size() < max_hashes_per_throw) j.hashes.emplace_back(who, hash);
+    if (uint64_t{throw_number} + judged_throws <= throw_at_ ||
+        throw_number > uint64_t{throw_at_} + judged_ahead)
+        return {};
 
-    // The majority: the hash most copies gave, if at least two gave it and no other as many.
+    Judged& j = judged_[throw_number];
+    auto& list = seated ? j.seated : j.watching;
+    const std::size_t room = seated ? net::max_seats : max_hashes_per_throw;
+    const bool seen =
+        std::any_of(j.seated.begin(), j.seated.end(), [&](const auto& p) { return p.first == who; }) ||
+        std::any_of(j.watching.begin(), j.watching.end(),
+                    [&](const auto& p) { return p.first == who; });
+    if (!seen && list.size() < room) list.emplace_back(who, hash);
+
+    // The majority of the seated copies: the hash most gave, if at least two gave it and no
+    // other as many.
     uint64_t best = 0;
     std::size_t best_count = 0;
     bool tie = false;
-    for (const auto& given : j.hashes) {
+    for (const auto& given : j.seated) {
         const uint64_t h = given.second; // a plain name: clang before 16 captures no bindings
         const auto n = static_cast<std::size_t>(std::count_if(
-            j.hashes.begin(), j.hashes.end(), [&](const auto& p) { return p.second == h; }));
+            j.seated.begin(), j.seated.end(), [&](const auto& p) { return p.second == h; }));
         if (n > best_count) {
             best = h;
             best_count = n;
@@ -197,11 +222,12 @@ std::vector<ConnectionId> Room::judge_hash(ConnectionId who, uint32_t throw_numb
     }
     std::vector<ConnectionId> out;
     if (best_count < 2 || tie) return out;
-    for (const auto& [conn, h] : j.hashes)
-        if (h != best && std::find(j.told.begin(), j.told.end(), conn) == j.told.end()) {
-            j.told.push_back(conn);
-            out.push_back(conn);
-        }
+    for (const auto* hashes : {&j.seated, &j.watching})
+        for (const auto& [conn, h] : *hashes)
+            if (h != best && std::find(j.told.begin(), j.told.end(), conn) == j.told.end()) {
+                j.told.push_back(conn);
+                out.push_back(conn);
+            }
     return out;
 }
 

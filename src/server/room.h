@@ -25,9 +25,15 @@ using ConnectionId = uint64_t;
 inline constexpr ConnectionId no_connection = 0;
 
 using net::max_log_entries;
-// The throws whose hashes are kept, and the copies of one throw compared.
+// The throws whose hashes are kept: this many up to the room's throw, and this many past it
+// (a copy may run ahead through computers' throws); and the spectators' copies of one throw
+// compared.
 inline constexpr std::size_t judged_throws = 8;
+inline constexpr std::size_t judged_ahead = 8;
 inline constexpr std::size_t max_hashes_per_throw = 64;
+// Lobby changes a room records before its start: far more than a host makes, and a bound on
+// the room's file whatever a host sends.
+inline constexpr std::size_t max_lobby_changes = 500;
 
 struct Seat {
     net::SeatKind kind = net::SeatKind::person;
@@ -90,9 +96,12 @@ class Room {
     bool release(ConnectionId who);
 
     // Connections that should rebuild after this copy's hash of `throw_number` (each at
-    // most once per throw): those whose hash differs from one that two or more copies agree
-    // on and that no other hash matches as often.
+    // most once per throw): those whose hash differs from one that two or more seated copies
+    // agree on and that no other hash of a seated copy matches as often. Spectators' copies
+    // are judged but have no say. Only throws near the room's are judged.
     std::vector<ConnectionId> judge_hash(ConnectionId who, uint32_t throw_number, uint64_t hash);
+    // The room's throw: the highest that two seated copies have reached (0 before).
+    uint32_t throw_at() const { return throw_at_; }
 
     void finish(int64_t now_s);
 
@@ -153,11 +162,15 @@ class Room {
     std::vector<LogEntry> log_;
     int64_t last_activity_s_ = 0;
 
+    std::size_t lobby_changes_ = 0; // since this server loaded or made the room
+
     struct Judged {
-        std::vector<std::pair<ConnectionId, uint64_t>> hashes;
+        std::vector<std::pair<ConnectionId, uint64_t>> seated, watching;
         std::vector<ConnectionId> told;
     };
-    std::map<uint32_t, Judged> judged_; // the last few throws
+    std::map<uint32_t, Judged> judged_; // the throws near the room's
+    std::map<ConnectionId, uint32_t> reached_; // seated copies' highest throw
+    uint32_t throw_at_ = 0;
 };
 
 } // namespace server

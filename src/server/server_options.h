@@ -24,8 +24,19 @@ struct ServerOptions {
     unsigned max_rooms = 2000;
     unsigned max_connections = 10000;
     unsigned max_connections_per_address = 64;
+    unsigned max_spectators_per_room = 200;
+    unsigned max_spectators_per_address = 32;
     double keys_per_second = 20, key_burst = 40;
+    // Rooms made and joins refused (unknown codes, tokens that do not match, rooms full), per
+    // address; good joins and rejoins with a seat's token take nothing.
     double joins_per_minute = 30, join_burst = 10;
+    // A connection's other messages. Past the bucket, host commands, pings and game-overs end
+    // the connection; hashes are only dropped, as a copy playing computers' throws at full
+    // speed may send them faster than any rate a person sets.
+    double host_commands_per_second = 10, host_command_burst = 60;
+    double hashes_per_second = 50, hash_burst = 500;
+    double pings_per_second = 1, ping_burst = 10;
+    double game_overs_per_second = 0.1, game_over_burst = 4;
     double keep_finished_minutes = 60;
     double keep_idle_hours = 168;
     std::size_t max_queue_bytes = 1u << 20; // a connection's unsent messages

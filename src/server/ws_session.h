@@ -83,8 +83,9 @@ class WsSession : public Peer, public std::enable_shared_from_this<WsSession<Str
     void on_read(beast::error_code ec, std::size_t) {
         if (ec) {
             if (ec == websocket::error::message_too_big)
-                shared_.log("malformed frame from " + address + " (connection " +
-                            std::to_string(id) + "): " + net::describe(net::Refusal::too_big));
+                shared_.hub->refused(address, "malformed frame from " + address + " (connection " +
+                                                  std::to_string(id) + "): " +
+                                                  net::describe(net::Refusal::too_big));
             return finish();
         }
         if (!ws_.got_binary()) {

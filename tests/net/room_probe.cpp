@@ -7,6 +7,8 @@
 //   key=SEAT,KEY  keys=SEAT,KEY,COUNT  hash=THROW,HASH  gameover=THROW,HASH  ping=N
 //   raw=HEX  junk=N (a frame of N bytes of 'x')  wait=TYPE[,COUNT]  waitfile=PATH
 //   sleep=MS  waitend  close
+//   flood=KIND,COUNT: COUNT messages at once, KIND one of limits, hash (throws 1..COUNT),
+//   ping, pong, gameover
 // Every wait is bounded (10 s; a waitfile as long as a shell test's waits, TEST_WAIT_SECONDS,
 // else 60 s); a wait that runs out prints "timeout: STEP" (or "ended before: STEP" when the
 // connection ended first) and exits 3.
@@ -230,6 +232,25 @@ int main(int argc, char** argv) {
             else p.conn->send(net::GameOver{t, h});
         } else if (what == "ping") {
             p.conn->send(net::Ping{static_cast<uint32_t>(num(0))});
+        } else if (what == "flood") {
+            const std::string kind = args.at(0);
+            const auto n = static_cast<uint32_t>(num(1));
+            for (uint32_t k = 1; k <= n; ++k) {
+                if (kind == "limits")
+                    p.conn->send(net::HostCommand{net::HostAction::limits, 0, 2'000'000, -1'000'000});
+                else if (kind == "hash")
+                    p.conn->send(net::StateHash{k, k});
+                else if (kind == "ping")
+                    p.conn->send(net::Ping{k});
+                else if (kind == "pong")
+                    p.conn->send(net::Pong{k});
+                else if (kind == "gameover")
+                    p.conn->send(net::GameOver{k, k});
+                else {
+                    std::fprintf(stderr, "room_probe: no flood of %s\n", kind.c_str());
+                    return 2;
+                }
+            }
         } else if (what == "raw") {
             p.conn->send_raw(from_hex(arg));
         } else if (what == "junk") {

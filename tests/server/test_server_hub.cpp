@@ -2,10 +2,11 @@
 // clients speaking the wire's messages: a room made, joined, started and its keys numbered
 // and sent in one order to every client once written; keys it does not take; messages out of
 // place and the Close each earns; seats taken back by their tokens, from a connection that
-// drops and from the next hub over the same files; the copy out of step rebuilt; the limits;
-// the finished room removed and the hub stopping; a change shown only once durable, a change
-// that cannot be written refused and undone, a full log ending the room for everyone, a file
-// that cannot be made durable ending its room and kept as it is.
+// drops and from the next hub over the same files; the copy out of step rebuilt; the limits,
+// and an address past its failed joins that can still take its seats back; the finished room
+// removed and the hub stopping; a change shown only once durable, a change that cannot be
+// written refused and undone, a full log ending the room for everyone, a file that cannot be
+// made durable ending its room and kept as it is.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "hub_fixture.h"
+#include "net/close_code.h"
 
 namespace {
 
@@ -445,6 +447,43 @@ TEST_F(Hub, LimitsEndTheConnectionThatGoesPastThem) {
             EXPECT_FALSE(first.end->closed()) << "the first stays";
         }
     }
+}
+
+TEST_F(Hub, AnAddressPastItsFailedJoinsStillTakesItsSeatsBackAndLearnsNothingElse) {
+    options.join_burst = 1;
+    options.joins_per_minute = 0.001;
+    start_hub();
+    StartedRoom r;
+    ASSERT_NO_FATAL_FAILURE(start_room(r));
+    const net::SeatClaim forged{1, *net::SeatToken::parse("0123456789abcdef0123456789abcdef")};
+    // What one more connection from Bob's address is told for a join.
+    const auto told = [&](const net::JoinRoom& j) {
+        HubClient& c = connect("10.0.0.2");
+        c.send(net::Hello{net::Wants::join, "t"});
+        c.send(j);
+        std::optional<net::Close> close;
+        const bool answered = run_until([&] {
+            for (const auto& m : c.inbox) {
+                if (std::holds_alternative<net::Welcome>(m)) return true;
+                if (const auto* x = std::get_if<net::Close>(&m)) close = *x;
+            }
+            return close.has_value();
+        });
+        EXPECT_TRUE(answered);
+        return close ? std::string(net::close_code_name(close->code)) + ": " + close->reason
+                     : std::string("welcome");
+    };
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(told({r.code, {}, {r.bob_seat}}), "welcome") << "rejoin " << i;
+    EXPECT_EQ(told({unknown_code, {}, {}}), "no_room: no room with that code");
+    // Past its one failure the address is refused whatever it asks, with no word on whether
+    // a code exists or a token is wrong; but the seat's own token still takes it back.
+    const std::string limited = "limited: too many joins; wait a minute";
+    EXPECT_EQ(told({unknown_code, {}, {}}), limited);
+    EXPECT_EQ(told({r.code, {}, {}}), limited);
+    EXPECT_EQ(told({r.code, {}, {forged}}), limited);
+    EXPECT_EQ(told({unknown_code, {}, {forged}}), limited);
+    EXPECT_EQ(told({r.code, {}, {r.bob_seat}}), "welcome");
 }
 
 TEST_F(Hub, AFinishedRoomIsRemovedAndAStoppingHubSaysSo) {

@@ -1,5 +1,6 @@
 // The room model: seats made and taken back only with their tokens, the host's commands and
-// their bounds, keys only from a seat's own connection after the start, and the hash judge.
+// their bounds (and the bound on lobby changes), keys only from a seat's own connection after
+// the start, and the hash judge: who has a say, and which throws it judges.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -197,6 +198,22 @@ TEST(ServerRoom, HostCommands) {
     EXPECT_TRUE(m.room.host_command(command(A::add_computer), host, 1)) << "after the start";
 }
 
+TEST(ServerRoom, TheLobbyTakesABoundedNumberOfChangesButAlwaysItsStart) {
+    Made m = make_room();
+    m.room.join({"Bob"}, {}, guest, counter_source(), 1);
+    for (std::size_t i = 0; i < server::max_lobby_changes; ++i)
+        ASSERT_FALSE(m.room.host_command(command(net::HostAction::limits, 1'000'000, -500'000), host, 2))
+            << "change " << i;
+    EXPECT_EQ(m.room.host_command(command(net::HostAction::limits, 2'000'000, -500'000), host, 3),
+              "too many lobby changes");
+    EXPECT_EQ(m.room.host_command(command(net::HostAction::add_computer), host, 3),
+              "too many lobby changes");
+    EXPECT_EQ(m.room.upper(), 1'000'000) << "the refused change changed nothing";
+    EXPECT_EQ(m.room.seats().size(), 2u);
+    EXPECT_FALSE(m.room.host_command(command(net::HostAction::start), host, 4));
+    EXPECT_TRUE(m.room.started());
+}
+
 TEST(ServerRoom, SeatToComputerBeforeAndAfterTheStart) {
     Made before = make_room();
     before.room.join({"Bob"}, {}, guest, counter_source(), 1);
@@ -248,8 +265,19 @@ TEST(ServerRoom, KeysOnlyFromTheSeatsConnectionWhileThePlayGoesOn) {
     EXPECT_FALSE(m.room.append_key(0, "a", host, 13).sequence) << "finished";
 }
 
+// Ann (the host), Bob, Cy and Di, each on a connection of its own (1 to 4), started.
+Made four_players() {
+    Made m = make_room();
+    const std::pair<const char*, ConnectionId> joins[] = {{"Bob", guest}, {"Cy", other}, {"Di", 4}};
+    for (const auto& [name, who] : joins)
+        EXPECT_FALSE(m.room.join({name}, {}, who, counter_source(who), 1001).refusal);
+    EXPECT_FALSE(m.room.host_command(command(net::HostAction::limits, 2'000'000, -1'000'000), host, 1002));
+    EXPECT_FALSE(m.room.host_command(command(net::HostAction::start), host, 1003));
+    return m;
+}
+
 TEST(ServerRoom, TheHashJudgeTellsTheOddCopyOnce) {
-    Made m = started_room();
+    Made m = four_players();
     Room& r = m.room;
     EXPECT_TRUE(r.judge_hash(1, 5, 111).empty());
     EXPECT_TRUE(r.judge_hash(2, 5, 222).empty()) << "one against one: no majority";
@@ -258,11 +286,74 @@ TEST(ServerRoom, TheHashJudgeTellsTheOddCopyOnce) {
     EXPECT_EQ(r.judge_hash(4, 5, 333), std::vector<ConnectionId>{4}) << "a late odd copy";
     EXPECT_TRUE(r.judge_hash(1, 6, 7).empty());
     EXPECT_TRUE(r.judge_hash(2, 6, 7).empty()) << "all agree";
-    // Only the latest throws are kept: a throw older than all of them is not judged.
-    for (uint32_t t = 100; t < 100 + server::judged_throws; ++t)
-        r.judge_hash(1, t, 1);
-    r.judge_hash(1, 5, 1);
-    EXPECT_TRUE(r.judge_hash(2, 5, 2).empty());
+}
+
+TEST(ServerRoom, SpectatorsCopiesAreJudgedButHaveNoSay) {
+    Made m = four_players();
+    Room& r = m.room;
+    constexpr ConnectionId watchers[] = {10, 11, 12};
+    for (ConnectionId w : watchers)
+        EXPECT_TRUE(r.judge_hash(w, 1, 999).empty()) << "three spectators agreeing are no majority";
+    EXPECT_TRUE(r.judge_hash(1, 1, 111).empty());
+    EXPECT_EQ(r.judge_hash(2, 1, 111), (std::vector<ConnectionId>{10, 11, 12}))
+        << "the players agree: the spectators' copies differ";
+    EXPECT_TRUE(r.judge_hash(3, 1, 111).empty());
+    // A seat's holder that went has no say either.
+    EXPECT_TRUE(r.release(4));
+    EXPECT_TRUE(r.judge_hash(4, 2, 5).empty());
+    EXPECT_TRUE(r.judge_hash(1, 2, 6).empty());
+    EXPECT_EQ(r.judge_hash(2, 2, 6), std::vector<ConnectionId>{4});
+}
+
+TEST(ServerRoom, OnlyThrowsNearTheRoomsAreJudged) {
+    Made m = four_players();
+    Room& r = m.room;
+    // Far-future throws, from an outsider and from one seated copy, judge nothing and do
+    // not move the room's throw: the real throws are judged as before.
+    for (uint32_t t : {1'000'000'000u, 4'294'967'295u, 4'294'967'290u}) {
+        EXPECT_TRUE(r.judge_hash(10, t, 1).empty());
+        EXPECT_TRUE(r.judge_hash(4, t, 1).empty());
+    }
+    EXPECT_EQ(r.throw_at(), 0u);
+    for (uint32_t t = 1; t <= 20; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_TRUE(r.judge_hash(1, t, t).empty());
+        EXPECT_TRUE(r.judge_hash(2, t, t).empty());
+        EXPECT_EQ(r.judge_hash(3, t, t + 1), std::vector<ConnectionId>{3});
+    }
+    EXPECT_EQ(r.throw_at(), 20u);
+    // A throw left behind is not judged again.
+    struct Case {
+        uint32_t throw_number;
+        bool judged;
+    } const behind[] = {{12, false}, {13, true}};
+    for (const Case& c : behind) {
+        SCOPED_TRACE(c.throw_number);
+        r.judge_hash(1, c.throw_number, 5);
+        r.judge_hash(2, c.throw_number, 5);
+        EXPECT_EQ(r.judge_hash(10, c.throw_number, 6).size(), c.judged ? 1u : 0u);
+    }
+    // A room whose copies came back far along (the server started again): judged again
+    // once two seated copies have said where they are.
+    Made again = four_players();
+    EXPECT_TRUE(again.room.judge_hash(1, 500, 7).empty());
+    EXPECT_TRUE(again.room.judge_hash(2, 500, 7).empty());
+    EXPECT_EQ(again.room.throw_at(), 500u);
+    again.room.judge_hash(1, 501, 7);
+    again.room.judge_hash(2, 501, 7);
+    EXPECT_EQ(again.room.judge_hash(3, 501, 8), std::vector<ConnectionId>{3});
+    // A copy a little ahead (through computers' throws, say) is heard; one further ahead
+    // than any copy runs is not, until a second seated copy gets there too.
+    const uint32_t near = 501 + server::judged_ahead;
+    EXPECT_TRUE(again.room.judge_hash(1, near, 5).empty());
+    EXPECT_TRUE(again.room.judge_hash(2, near, 5).empty());
+    EXPECT_EQ(again.room.judge_hash(3, near, 6), std::vector<ConnectionId>{3});
+    EXPECT_EQ(again.room.throw_at(), near);
+    const uint32_t far = near + server::judged_ahead + 1;
+    EXPECT_TRUE(again.room.judge_hash(1, far, 5).empty());
+    EXPECT_TRUE(again.room.judge_hash(2, far, 6).empty());
+    EXPECT_TRUE(again.room.judge_hash(3, far, 6).empty()) << "the first copy's hash was not counted";
+    EXPECT_EQ(again.room.judge_hash(4, far, 5), std::vector<ConnectionId>{4});
 }
 
 } // namespace

@@ -84,25 +84,27 @@ finish host pair third
 same host pair third
 grep -q "rejoin" "$work/second.log" "$work/restarted.log" || fail "no rejoin in the server's log"
 
-# 3. Copies out of step: three watchers claim another state at the second throw, so the two
-# players' copies are the odd ones out; the server has them build their games again from the
-# log, and they end as they would have.
+# 3. Copies out of step: three seated copies (probes, each holding a seat until the host's
+# script hands the three seats to computers as the game begins) claim another state at the
+# second throw, so the two players' copies are the odd ones out; the server has them build
+# their games again from the log, and they end as they would have.
 stop_server
 game=g3
 mkdir "$work/$game"
 # A finished room is kept for 3 s here.
 server third 0 --keep-finished=0.05
-client host --host="127.0.0.1:$port" --name=Ann --computers=1 --start-with=3
+python3 -c "print('<Computer2><Computer3><Computer4>' + '<F1>' * 4000)" >"$work/hand-three.keys"
+client_keys=$work/hand-three.keys client host --host="127.0.0.1:$port" --name=Ann --start-with=5
 room_code host
 probes=()
 for w in 1 2 3; do
-  timeout 120 "$build/room_probe" "$port" hello=watch "watch=$code" wait=Welcome hash=2,12345 sleep=100000 \
-    >"$work/$game/probe$w.out" 2>&1 &
+  timeout 120 "$build/room_probe" "$port" hello=join "join=$code:P$w" wait=Welcome hash=2,12345 \
+    sleep=100000 >"$work/$game/probe$w.out" 2>&1 &
   probes+=($!)
   track $!
 done
 welcomed() { (($(cat "$work/$game"/probe*.out 2>/dev/null | grep -c '^Welcome') == 3)); }
-wait_until welcomed || fail "the three watchers were not all welcome"
+wait_until welcomed || fail "the three seated probes were not all welcome"
 client other --join="$code@127.0.0.1:$port" --name=Bo
 finish host other
 same host other
