@@ -51,6 +51,18 @@ on_failure() { echo "--- the server's log:"; tail -n 20 "$work/server.log"; df -
 refused='^Close code=other reason=the server cannot keep this room.s changes now$'
 limits=limits=2000000,-1000000
 
+# lobby_changes NAME: the host's lobby changes, a connection's rate of them at a time, until
+# one is refused (the room file's last page may take a few more on a full disk).
+lobby_changes() {
+  local round
+  for round in 1 2 3 4 5 6; do
+    probe "$1" hello=join rejoin="$code:0=$ann" wait=Welcome $(times 40 "$limits") \
+      wait=LobbyState,40 close
+    grep -q "$refused" "$work/$1" && return 0
+  done
+  return 1
+}
+
 start_server
 probe host hello=create create=Ann wait=Welcome
 code=$(sed -n 's/^Welcome code=\([A-Z0-9]*\) .*/\1/p' "$work/host")
@@ -63,8 +75,7 @@ track $!
 # one is refused, and the change after it (a join, larger) too.
 fill
 # shellcheck disable=SC2046
-probe lobby hello=join rejoin="$code:0=$ann" wait=Welcome $(times 200 "$limits") waitend
-grep -q "$refused" "$work/lobby" || fail "a lobby change on a full disk: $(tail -3 "$work/lobby")"
+lobby_changes lobby || fail "a lobby change on a full disk: $(tail -3 "$work/lobby")"
 probe bob hello=join join="$code":Bob waitend
 grep -q "$refused" "$work/bob" || fail "a join on a full disk: $(cat "$work/bob")"
 grep -q 'Bob' "$work/watcher" && fail "a join not written was shown"
@@ -76,8 +87,7 @@ bob=$(sed -n 's/^Welcome .* yours=1=\([0-9a-f]*\) .*/\1/p' "$work/bob")
 [[ -n $bob ]] || die "Bob did not join: $(cat "$work/bob")"
 fill
 # shellcheck disable=SC2046
-probe lobby2 hello=join rejoin="$code:0=$ann" wait=Welcome $(times 200 "$limits") waitend
-grep -q "$refused" "$work/lobby2" || fail "a lobby change on a full disk: $(tail -3 "$work/lobby2")"
+lobby_changes lobby2 || fail "a lobby change on a full disk: $(tail -3 "$work/lobby2")"
 probe start hello=join rejoin="$code:0=$ann" wait=Welcome start waitend
 grep -q "$refused" "$work/start" || fail "a start on a full disk: $(cat "$work/start")"
 grep -q 'started=1' "$work/watcher" && fail "a start not written was shown"
