@@ -98,13 +98,15 @@ client_keys=$work/hand-three.keys client host --host="127.0.0.1:$port" --name=An
 room_code host
 probes=()
 for w in 1 2 3; do
+  # The Pong after the hash: the server has judged the hash by then, while the probe holds
+  # its seat (the game, and the hand-over, start only once the fifth seat is taken).
   timeout 120 "$build/room_probe" "$port" hello=join "join=$code:P$w" wait=Welcome hash=2,12345 \
-    sleep=100000 >"$work/$game/probe$w.out" 2>&1 &
+    ping=1 wait=Pong sleep=100000 >"$work/$game/probe$w.out" 2>&1 &
   probes+=($!)
   track $!
 done
-welcomed() { (($(cat "$work/$game"/probe*.out 2>/dev/null | grep -c '^Welcome') == 3)); }
-wait_until welcomed || fail "the three seated probes were not all welcome"
+hashed() { (($(cat "$work/$game"/probe*.out 2>/dev/null | grep -c '^Pong') == 3)); }
+wait_until hashed || fail "the three seated probes' hashes were not all taken"
 client other --join="$code@127.0.0.1:$port" --name=Bo
 finish host other
 same host other
