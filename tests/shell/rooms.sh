@@ -86,8 +86,8 @@ grep -q "rejoin" "$work/second.log" "$work/restarted.log" || fail "no rejoin in 
 
 # 3. Copies out of step: three seated copies (probes, each holding a seat until the host's
 # script hands the three seats to computers as the game begins) claim another state at the
-# second throw, so the two players' copies are the odd ones out; the server has them build
-# their games again from the log, and they end as they would have.
+# second throw, so the players' copies are the odd ones out; the server has them build their
+# games again from the log, and they end as they would have.
 stop_server
 game=g3
 mkdir "$work/$game"
@@ -110,7 +110,12 @@ wait_until hashed || fail "the three seated probes' hashes were not all taken"
 client other --join="$code@127.0.0.1:$port" --name=Bo
 finish host other
 same host other
-(($(grep -c "rebuild:" "$work/third.log") == 2)) || fail "the server did not rebuild both copies"
+# The host's copy plays from the first throw and is judged at the second; the other copy is
+# too unless it began its game behind the host's keys (a loaded machine), as a copy catching
+# up on the log sends no hashes. Neither copy is rebuilt twice, and no probe.
+rebuilt=$(grep -c "rebuild:" "$work/third.log")
+{ ((rebuilt >= 1 && rebuilt <= 2)) && grep -q "rebuild: .*(connection 1) .* at throw 2$" "$work/third.log"; } ||
+  fail "the server did not rebuild the host's copy alone or with the other: $(grep -v 'hello from' "$work/third.log" | head -20)"
 grep -q "built again from the log" "$work/$game/host.err" || fail "the host's copy was not built again"
 wait_until test ! -e "$work/srv/rooms/$code.room" ||
   fail "the finished room was kept past --keep-finished"
