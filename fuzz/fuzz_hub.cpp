@@ -280,7 +280,7 @@ class Run {
         if (what == 0) {
             if (s_.peers.size() >= 8) return;
             auto p = std::make_shared<FuzzPeer>(s_.hub());
-            p->address = "10.0.0." + std::to_string(in_.ConsumeIntegralInRange(1, 3));
+            p->address = "127.0.0." + std::to_string(in_.ConsumeIntegralInRange(1, 3));
             s_.peers.push_back(p);
             s_.hub().opened(p, {});
         } else if (what == 1) {
@@ -319,7 +319,7 @@ class Run {
     void host_a_game() {
         if (s_.peers.size() >= 8) return;
         auto p = std::make_shared<FuzzPeer>(s_.hub());
-        p->address = "10.0.0.9";
+        p->address = "127.0.0.9";
         s_.peers.push_back(p);
         s_.hub().opened(p, {});
         bytes(*p, net::encode(net::Hello{net::Wants::create, "fuzz"}));

@@ -16,7 +16,7 @@ TEST(NetRoomAddress, TargetAndUrl) {
     };
     const Case cases[] = {
         {"example.org", 7353, false, "", "/room", "ws://example.org:7353/room"},
-        {"10.0.0.2", 80, true, "ACDEFH", "/room?code=ACDEFH", "wss://10.0.0.2:80/room?code=ACDEFH"},
+        {"127.0.0.2", 80, true, "ACDEFH", "/room?code=ACDEFH", "wss://127.0.0.2:80/room?code=ACDEFH"},
         {"::1", 7353, false, "ACDEFH", "/room?code=ACDEFH", "ws://[::1]:7353/room?code=ACDEFH"},
         {"fe80::1%eth0", 1, true, "", "/room", "wss://[fe80::1%eth0]:1/room"},
     };

@@ -39,7 +39,7 @@ class Hub : public HubTest {
     Hub() { start_hub(); }
 
     void start_room(StartedRoom& r) {
-        r.ann = &connect("10.0.0.1");
+        r.ann = &connect("127.0.0.1");
         r.ann->send(net::Hello{net::Wants::create, "test"});
         r.ann->send(net::CreateRoom{{"Ann"}});
         const auto made = next<net::Welcome>(*r.ann);
@@ -50,7 +50,7 @@ class Hub : public HubTest {
         EXPECT_EQ(made->log_entries, 0u);
         EXPECT_TRUE(room_file(r.code).header_ok) << "the room is on disk before its Welcome";
 
-        r.bob = &connect("10.0.0.2");
+        r.bob = &connect("127.0.0.2");
         r.bob->send(net::Hello{net::Wants::join, "test"});
         r.bob->send(net::JoinRoom{r.code, {"Bob"}, {}});
         const auto joined = next<net::Welcome>(*r.bob);
@@ -60,7 +60,7 @@ class Hub : public HubTest {
         EXPECT_EQ(r.bob_seat.seat, 1);
         EXPECT_EQ(joined->seed, made->seed);
 
-        r.watcher = &connect("10.0.0.3");
+        r.watcher = &connect("127.0.0.3");
         r.watcher->send(net::Hello{net::Wants::watch, "test"});
         r.watcher->send(net::JoinRoom{r.code, {}, {}});
         const auto watching = next<net::Welcome>(*r.watcher);
@@ -149,7 +149,7 @@ TEST_F(Hub, NothingIsSentBeforeTheStoreSaysItIsDurable) {
     ASSERT_NO_FATAL_FAILURE(start_room(r));
     hold_durable();
     r.ann->send(net::KeyPress{0, "<F1>"});
-    HubClient& cy = connect("10.0.0.5");
+    HubClient& cy = connect("127.0.0.5");
     cy.send(net::Hello{net::Wants::watch, "test"});
     cy.send(net::JoinRoom{r.code, {}, {}});
     ASSERT_TRUE(run_until([&] { return room_file(r.code).room.log().size() == 1; }));
@@ -170,7 +170,7 @@ TEST_F(Hub, NothingIsSentBeforeTheStoreSaysItIsDurable) {
 
 TEST_F(Hub, KeysTheRoomDoesNotTakeAreDroppedAndTakeNoNumber) {
     // Before the start: Ann's key goes nowhere.
-    HubClient& ann = connect("10.0.0.1");
+    HubClient& ann = connect("127.0.0.1");
     ann.send(net::Hello{net::Wants::create, "test"});
     ann.send(net::CreateRoom{{"Ann", "Per"}});
     ASSERT_TRUE(next<net::Welcome>(ann));
@@ -303,7 +303,7 @@ TEST_F(Hub, ASeatIsTakenBackWithItsTokenAndTheLogComesAgain) {
     EXPECT_EQ(hub->connections(), before - 1);
 
     // He comes back with his token and gets the whole log again.
-    HubClient& back = connect("10.0.0.2");
+    HubClient& back = connect("127.0.0.2");
     back.send(net::Hello{net::Wants::join, "test"});
     back.send(net::JoinRoom{r.code, {}, {r.bob_seat}});
     const auto w = next<net::Welcome>(back);
@@ -320,7 +320,7 @@ TEST_F(Hub, ASeatIsTakenBackWithItsTokenAndTheLogComesAgain) {
     EXPECT_EQ(fourth[0].sequence, 3u);
 
     // Taken back from a connection that still holds it: the old one types for it no more.
-    HubClient& third = connect("10.0.0.4");
+    HubClient& third = connect("127.0.0.4");
     third.send(net::Hello{net::Wants::join, "test"});
     third.send(net::JoinRoom{r.code, {}, {r.bob_seat}});
     ASSERT_TRUE(next<net::Welcome>(third));
@@ -342,7 +342,7 @@ TEST_F(Hub, TheNextHubServesTheRoomsKeptOnDisk) {
     start_hub(); // the old hub goes, its clients lose their connections
     EXPECT_TRUE(r.ann->end->closed());
     EXPECT_EQ(hub->rooms(), 1u);
-    HubClient& ann = connect("10.0.0.1");
+    HubClient& ann = connect("127.0.0.1");
     ann.send(net::Hello{net::Wants::join, "test"});
     ann.send(net::JoinRoom{r.code, {}, {r.ann_seat}});
     const auto w = next<net::Welcome>(ann);
@@ -458,7 +458,7 @@ TEST_F(Hub, AnAddressPastItsFailedJoinsStillTakesItsSeatsBackAndLearnsNothingEls
     const net::SeatClaim forged{1, *net::SeatToken::parse("0123456789abcdef0123456789abcdef")};
     // What one more connection from Bob's address is told for a join.
     const auto told = [&](const net::JoinRoom& j) {
-        HubClient& c = connect("10.0.0.2");
+        HubClient& c = connect("127.0.0.2");
         c.send(net::Hello{net::Wants::join, "t"});
         c.send(j);
         std::optional<net::Close> close;
@@ -509,7 +509,7 @@ TEST_F(Hub, AFinishedRoomIsRemovedAndAStoppingHubSaysSo) {
     EXPECT_FALSE(
         std::filesystem::exists(folder + "/rooms/" + std::string(r.code.text()) + ".room"));
 
-    HubClient& x = connect("10.0.0.9");
+    HubClient& x = connect("127.0.0.9");
     x.send(net::Hello{net::Wants::create, "t"});
     hub->stop_all();
     const auto close = closed(x);
@@ -520,7 +520,7 @@ TEST_F(Hub, AFinishedRoomIsRemovedAndAStoppingHubSaysSo) {
 
 // A host's lobby change reaches nobody, the host included, before its record is durable.
 TEST_F(Hub, ALobbyChangeIsShownOnlyOnceDurable) {
-    HubClient& ann = connect("10.0.0.1");
+    HubClient& ann = connect("127.0.0.1");
     ann.send(net::Hello{net::Wants::create, "test"});
     ann.send(net::CreateRoom{{"Ann"}});
     const auto made = next<net::Welcome>(ann);
@@ -563,7 +563,7 @@ TEST_F(Hub, AChangeThatCannotBeWrittenIsRefusedAndChangesNothing) {
         start_hub();
         const std::string refused = c.refused;
 
-        HubClient& ann = connect("10.0.0.1");
+        HubClient& ann = connect("127.0.0.1");
         ann.send(net::Hello{net::Wants::create, "test"});
         ann.send(net::CreateRoom{{"Ann"}});
         const auto made = next<net::Welcome>(ann);
@@ -577,7 +577,7 @@ TEST_F(Hub, AChangeThatCannotBeWrittenIsRefusedAndChangesNothing) {
                 l = next<net::LobbyState>(ann);
             while (l && !l->lobby.limits_typed);
             ASSERT_TRUE(l);
-            bob = &connect("10.0.0.2");
+            bob = &connect("127.0.0.2");
             bob->send(net::Hello{net::Wants::join, "test"});
             bob->send(net::JoinRoom{made->code, {"Bob"}, {}});
         }
@@ -611,7 +611,7 @@ TEST_F(Hub, AChangeThatCannotBeWrittenIsRefusedAndChangesNothing) {
         EXPECT_EQ(kept.good_bytes, std::filesystem::file_size(folder + "/rooms/" +
                                                               std::string(made->code.text()) +
                                                               ".room"));
-        HubClient& back = connect("10.0.0.1");
+        HubClient& back = connect("127.0.0.1");
         back.send(net::Hello{net::Wants::join, "test"});
         back.send(net::JoinRoom{made->code, {}, tokens});
         const auto again = next<net::Welcome>(back);
@@ -678,7 +678,7 @@ TEST_F(Hub, AFileThatCannotBeMadeDurableEndsItsRoomAndStaysAsItIs) {
         }));
     }
     EXPECT_TRUE(logged("could not be made durable"));
-    HubClient& late = connect("10.0.0.4");
+    HubClient& late = connect("127.0.0.4");
     late.send(net::Hello{net::Wants::watch, "test"});
     late.send(net::JoinRoom{r.code, {}, {}});
     const auto gone = closed(late);
@@ -688,7 +688,7 @@ TEST_F(Hub, AFileThatCannotBeMadeDurableEndsItsRoomAndStaysAsItIs) {
     stop_hub();
     clients.clear();
     start_hub();
-    HubClient& back = connect("10.0.0.1");
+    HubClient& back = connect("127.0.0.1");
     back.send(net::Hello{net::Wants::join, "test"});
     back.send(net::JoinRoom{r.code, {}, {r.ann_seat}});
     const auto again = next<net::Welcome>(back);

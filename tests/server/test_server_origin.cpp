@@ -13,7 +13,7 @@ namespace {
 
 TEST(ServerOrigin, APageIsLetInOnlyFromTheServersOwnOriginOrAnAllowedOne) {
     const std::vector<server::Origin> allowed = {*server::parse_origin("https://play.example.org"),
-                                                 *server::parse_origin("http://10.0.0.5:8080/")};
+                                                 *server::parse_origin("http://127.0.0.5:8080/")};
     struct Case {
         std::optional<std::string> origin;
         std::string host;
@@ -29,7 +29,7 @@ TEST(ServerOrigin, APageIsLetInOnlyFromTheServersOwnOriginOrAnAllowedOne) {
         {"http://[::1]:7353", "[::1]:7353", false, true},
         {"https://play.example.org", "rooms.internal:7353", false, true},
         {"https://PLAY.example.org:443", "rooms.internal:7353", false, true},
-        {"http://10.0.0.5:8080", "10.0.0.5:7353", false, true},
+        {"http://127.0.0.5:8080", "127.0.0.5:7353", false, true},
         // Another page, or the right one by another scheme or port.
         {"http://evil.example", "127.0.0.1:7353", false, false},
         {"http://127.0.0.1:7354", "127.0.0.1:7353", false, false},

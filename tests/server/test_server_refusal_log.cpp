@@ -26,8 +26,8 @@ struct Written {
 TEST(ServerRefusalLog, AFloodIsWrittenAFewLinesAMinuteAndCountedForTheRest) {
     Written w;
     for (int i = 0; i < 10'000; ++i)
-        w.log.write("10.0.0.1", "refused " + std::to_string(i), 100 + i * 0.001);
-    w.log.write("10.0.0.2", "refused other", 105);
+        w.log.write("127.0.0.1", "refused " + std::to_string(i), 100 + i * 0.001);
+    w.log.write("127.0.0.2", "refused other", 105);
     EXPECT_EQ(w.count("refused "), RefusalLog::lines_per_period + 1)
         << "the flood took none of the other address's lines";
     EXPECT_EQ(w.count("refused other"), 1u);
@@ -35,15 +35,15 @@ TEST(ServerRefusalLog, AFloodIsWrittenAFewLinesAMinuteAndCountedForTheRest) {
     EXPECT_EQ(w.count("more refusals"), 0u) << "the minute is not over";
     w.log.sweep(160);
     const std::string told = std::to_string(10'000 - RefusalLog::lines_per_period) +
-                             " more refusals from 10.0.0.1 in the last minute";
+                             " more refusals from 127.0.0.1 in the last minute";
     EXPECT_EQ(w.count(told), 1u);
-    EXPECT_EQ(w.count("more refusals from 10.0.0.2"), 0u) << "nothing held back there";
+    EXPECT_EQ(w.count("more refusals from 127.0.0.2"), 0u) << "nothing held back there";
     // A new minute writes again; a minute's end seen first by a write tells it too.
     for (int i = 0; i < 30; ++i)
-        w.log.write("10.0.0.1", "again", 200);
-    w.log.write("10.0.0.1", "later", 261);
+        w.log.write("127.0.0.1", "again", 200);
+    w.log.write("127.0.0.1", "later", 261);
     EXPECT_EQ(w.count("again"), RefusalLog::lines_per_period);
-    EXPECT_EQ(w.count("10 more refusals from 10.0.0.1"), 1u);
+    EXPECT_EQ(w.count("10 more refusals from 127.0.0.1"), 1u);
     EXPECT_EQ(w.count("later"), 1u);
 }
 
